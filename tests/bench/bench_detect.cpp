@@ -1,0 +1,97 @@
+// Benchmark, not a test: with all 33 products planted, a detect-only run of Zarvex.exe
+// (/scan /quiet /detect) against a removal run of the same machine, each timed from the start
+// of the process to its end. Detect-only waits for nothing; the removal waits two seconds a
+// product by design. Targets: detect-only under 1000 ms, and at most 0.02 of the removal.
+//   zarvex-bench-detect.exe [detect runs, default 5] [removal runs, default 1]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/choice_counts.h"
+#include "support/planting.h"
+#include "support/rogue_planting.h"
+#include "system/folders.h"
+#include "system/handles.h"
+
+namespace {
+
+constexpr double kDetectTargetMs = 1000;
+constexpr double kRatioTarget = 0.02;
+
+double Now() {
+    LARGE_INTEGER frequency{}, counter{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Milliseconds from start to end of a quiet scan with these switches, and its exit code;
+// negative when it did not end within five minutes.
+double TimedRun(const std::string& switches, DWORD& exitCode) {
+    std::string command = "\"" + GetAppFolder() + "Zarvex.exe\" /scan /quiet /noupdate /options none /products all " +
+                          switches;
+    STARTUPINFOA startup{sizeof(startup)};
+    PROCESS_INFORMATION info{};
+    const double start = Now();
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return -1;
+    UniqueHandle process(info.hProcess), thread(info.hThread);
+    if (WaitForSingleObject(process.get(), 300000) != WAIT_OBJECT_0) {
+        TerminateProcess(process.get(), 1);
+        return -1;
+    }
+    const double elapsed = Now() - start;
+    GetExitCodeProcess(process.get(), &exitCode);
+    return elapsed;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void Plant(Planting& planting) {
+    for (int index = 0; index < kProductCount; ++index) PlantDetectedTraces(EntryAtIndex(index), planting);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int detectRuns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int removalRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    std::vector<double> detect, removal;
+    for (int i = 0; i < removalRuns; ++i) {
+        Planting planting;
+        Plant(planting);
+        // Nothing changes under /detect, so its runs share one planting.
+        for (int j = 0; j < detectRuns && i == 0; ++j) {
+            DWORD code = 0;
+            const double ms = TimedRun("/detect", code);
+            if (ms < 0 || code != 2) {
+                std::printf("a detect-only run of all products ended with %lu (expected 2)\n", code);
+                return 1;
+            }
+            detect.push_back(ms);
+        }
+        DWORD code = 0;
+        const double ms = TimedRun("", code);
+        if (ms < 0 || code != 1) {
+            std::printf("a removal run of all products ended with %lu (expected 1)\n", code);
+            return 1;
+        }
+        removal.push_back(ms);
+    }
+    const double detectMs = Median(detect), removalMs = Median(removal), ratio = detectMs / removalMs;
+    std::printf("detect-only: median %.0f ms of %zu run(s) (min %.0f, max %.0f), target < %.0f ms %s\n", detectMs,
+                detect.size(), *std::min_element(detect.begin(), detect.end()),
+                *std::max_element(detect.begin(), detect.end()), kDetectTargetMs,
+                detectMs < kDetectTargetMs ? "OK" : "MISSED");
+    std::printf("removal: median %.0f ms of %zu run(s)\n", removalMs, removal.size());
+    std::printf("ratio detect-only / removal: %.4f (target <= %.2f) %s\n", ratio, kRatioTarget,
+                ratio <= kRatioTarget ? "OK" : "MISSED");
+    return 0;
+}

@@ -74,7 +74,8 @@ i386_mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\
 run32() { unset zarvex_wine_arch zarvex_run32; source "$here/tools/wine-arch.sh"; echo "$zarvex_run32"; }
 # Only the kernel's own refusal ("Exec format error") calls for the emulator: a 32-bit Wine that
 # fails for another reason on a kernel that runs 32-bit code is no reason to change the machine.
-kernel_runs_no_i386() { /usr/lib/wine/wine --version 2>&1 | grep -q 'Exec format error'; }
+# Its output is taken first: under pipefail, the failing start would fail a pipe into grep.
+kernel_runs_no_i386() { local said; said=$(/usr/lib/wine/wine --version 2>&1) || true; [[ $said == *'Exec format error'* ]]; }
 if [ "$(run32)" = none ] && ! kernel_runs_no_i386; then
   echo "setup: 32-bit Wine does not run here, though the kernel runs 32-bit programs; product32 will fail" >&2
 elif [ "$(run32)" = none ]; then

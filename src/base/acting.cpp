@@ -1,4 +1,4 @@
-#include "system/acting.h"
+#include "base/acting.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "system/error_text.h"
+#include "base/error_text.h"
 
 enum class Carry { Remove, Plan };
 

@@ -1,4 +1,4 @@
-#include "system/com_scope.h"
+#include "base/com_scope.h"
 
 #include <objbase.h>
 

@@ -1,4 +1,4 @@
-#include "system/error_text.h"
+#include "base/error_text.h"
 
 std::wstring SystemErrorMessage(DWORD code, HMODULE moreMessages) {
     constexpr DWORD kChars = 1024;

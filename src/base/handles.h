@@ -1,7 +1,7 @@
 #pragma once
-// system: the Windows primitives everything else stands on, knowing nothing of ours above them:
-// wide paths and exact deletion, protected folders and where each cleaned folder may be, files,
-// processes, the registry, plans and records, texts and error texts, stored-text decoding.
+// base: what every room of Windows primitives stands on, knowing nothing of ours above it: handle
+// owners, plans and records (acting), the program's exception, code-page conversions and the
+// system's error texts, wide path texts, COM for a scan's thread, whether WOW64 redirects us.
 //
 // Here: small owners for every kind of handle the program opens, so each is closed on every path.
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "system/text_codes.h"
+#include "base/text_codes.h"
 
 #include <windows.h>
 

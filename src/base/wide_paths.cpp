@@ -1,4 +1,4 @@
-#include "system/wide_paths.h"
+#include "base/wide_paths.h"
 
 #include <windows.h>
 

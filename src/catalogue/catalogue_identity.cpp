@@ -1,7 +1,7 @@
 #include "catalogue/catalogue_identity.h"
 
 #include "catalogue/catalogue_listing.h"
-#include "system/sha256.h"
+#include "crypto/sha256.h"
 
 std::string CatalogueIdentity() {
     std::string listing;

@@ -2,7 +2,7 @@
 
 #include "catalogue/rogue_catalogue.h"
 #include "catalogue/sweep.h"
-#include "system/signature.h"
+#include "crypto/signature.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Short words for writing catalogue entries, so that each entry reads like its line in the
 // product table: proc p1, key HKCU k1, dir PF f1 / kill p1, wait 1000, empty PF f2, rmdir PF f2 x2 ...
 #include "catalogue/rogue_entry.h"
-#include "system/signature.h"
+#include "crypto/signature.h"
 
 // A named reference of an entry with its own stored text: REF(p1, "name.exe").
 #define REF(ref, plain) const SignatureRef ref{#ref, SIG(plain)}

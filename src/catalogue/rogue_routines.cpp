@@ -2,16 +2,16 @@
 
 #include <shlobj.h>
 
-#include "system/error_text.h"
-#include "system/exact_deletion.h"
-#include "system/files.h"
-#include "system/folders.h"
-#include "system/processes.h"
-#include "system/protected_folders.h"
-#include "system/registro.h"
-#include "system/signature.h"
-#include "system/text_codes.h"
-#include "system/wide_paths.h"
+#include "base/error_text.h"
+#include "base/text_codes.h"
+#include "base/wide_paths.h"
+#include "crypto/signature.h"
+#include "files/exact_deletion.h"
+#include "files/files.h"
+#include "files/folders.h"
+#include "processes/processes.h"
+#include "registry/registry.h"
+#include "users/protected_folders.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void Terminate(const RemovalStep& step, const Acting& acting) {
 
 // The uninstaller in whichever Program Files folder holds it (each view's, as for every Program
 // Files step), by the same checks as a deletion there (its real path inside that folder, no link on
-// the way, the file itself no link), started by its full path (system/processes.h). Nothing there
+// the way, the file itself no link), started by its full path (processes/processes.h). Nothing there
 // is "not found"; one there that a check refuses is refused, in the plan as in the removal.
 StepOutcome StartUninstaller(const RemovalStep& step, const std::vector<StepPlace>& places, const Acting& acting) {
     const std::wstring relative = FromAnsi(Decoded(step.operand));
@@ -86,15 +86,7 @@ StepOutcome AtRemovablePath(const RemovalStep& step, const StepPlace& place, Obj
     return {remove(target.path).refusal};
 }
 
-const char kRefusedInDocumentFolder[] = "in a document folder only the product's shortcuts and named files go";
-
 StepOutcome EmptyFolder(const RemovalStep& step, const StepPlace& place, const Acting& acting) {
-    // The user keeps his own files on the desktop, in folders of any name.
-    if (step.folder == FolderRoot::Desktop) {
-        acting.Record({ObjectKind::Folder, Outcome::Refused, RootedPathW(step.folder, step.operand.text, place)},
-                      Outcome::Refused, FromAnsi(kRefusedInDocumentFolder));
-        return {kRefusedInDocumentFolder};
-    }
     return AtRemovablePath(step, place, ObjectKind::Folder, acting,
                            [&](const std::wstring& path) { return DeleteFilesInFolder(path, nullptr, acting); });
 }

@@ -1,15 +1,15 @@
 #pragma once
 // Carrying an entry out: DetectRogue has no side effects; RemoveRogue reports no failure, only the
-// steps it refused. A removal is carried out for real or as a plan (system/acting.h): the same
+// steps it refused. A removal is carried out for real or as a plan (base/acting.h): the same
 // steps, the same look-ups and checks, and each object a step reaches recorded with its outcome.
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "base/acting.h"
 #include "catalogue/rogue_entry.h"
-#include "system/acting.h"
-#include "system/user_hives.h"
+#include "users/user_hives.h"
 
 // What a step did, as far as the scan shows it: why it was refused, when it was (a link on the way,
 // a root set to a system folder).
@@ -48,7 +48,7 @@ struct StepPlace {
     View view = View::Only;
     ObjectOwner owner;
 };
-// The places of a root, in order: each user of the scan (system/user_hives.h), each view.
+// The places of a root, in order: each user of the scan (users/user_hives.h), each view.
 std::vector<StepPlace> PlacesOf(RootReach reach);
 // An uninstaller step in one Program Files place only: the setup file found there starts the
 // uninstaller of its own folder, never the other view's.
@@ -67,7 +67,7 @@ std::wstring FolderRootPathW(FolderRoot root, const StepPlace& place);
 HKEY RegistryRootKey(RegistryRoot root);
 // The root folder as the system gives it now; empty when it has no path.
 std::wstring FolderRootPathW(FolderRoot root);
-// Root path and relative part joined by one separator (system/wide_paths.h); empty (names
+// Root path and relative part joined by one separator (base/wide_paths.h); empty (names
 // nothing) when the root is not an absolute path or the relative part is empty, so nothing ever
 // lands at the root of the current drive.
 std::string JoinRootPath(const std::string& rootPath, const std::string& relative);

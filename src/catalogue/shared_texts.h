@@ -1,6 +1,6 @@
 #pragma once
 // Stored texts that several entries, or an entry and the sweep, use as one and the same text.
-#include "system/signature.h"
+#include "crypto/signature.h"
 
 namespace shared_text {
 

@@ -2,15 +2,15 @@
 
 #include <windows.h>
 
+#include "base/text_codes.h"
+#include "base/wide_paths.h"
 #include "catalogue/entry_notation.h"
 #include "catalogue/rogue_routines.h"
 #include "catalogue/shared_texts.h"
-#include "system/exact_deletion.h"
-#include "system/files.h"
-#include "system/processes.h"
-#include "system/signature.h"
-#include "system/text_codes.h"
-#include "system/wide_paths.h"
+#include "crypto/signature.h"
+#include "files/exact_deletion.h"
+#include "files/files.h"
+#include "processes/processes.h"
 
 using namespace entry_notation;
 

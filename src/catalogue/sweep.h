@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/acting.h"
 #include "catalogue/rogue_entry.h"
-#include "system/acting.h"
 
 enum class SweepKind {
     Removal,             // an ordinary removal step: Run value, process or wait

@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "base/text_codes.h"
 #include "scan/settings_items.h"
-#include "system/text_codes.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <windows.h>
 
+#include "base/error_text.h"
+#include "base/text_codes.h"
 #include "cli/exit_code.h"
 #include "cli/usage.h"
+#include "files/file_replace.h"
+#include "processes/debugger.h"
 #include "scan/scan_report.h"
 #include "scan/settings_items.h"
-#include "system/debugger.h"
-#include "system/error_text.h"
-#include "system/file_replace.h"
-#include "system/text_codes.h"
 #include "ui/error_box.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "cli/command_line.h"
 #include "cli/exit_code.h"
+#include "files/file_replace.h"
 #include "scan/scan.h"
-#include "system/file_replace.h"
 
 struct ScanReport;
 

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
+#include "base/text_codes.h"
 #include "catalogue/catalogue_identity.h"
 #include "scan/settings_items.h"
-#include "system/text_codes.h"
 #include "ui/error_box.h"
 
 // A message box lays out no columns: one switch a line, its meaning after a dash.

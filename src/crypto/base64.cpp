@@ -1,4 +1,4 @@
-#include "system/base64.h"
+#include "crypto/base64.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "system/cipher.h"
+#include "crypto/cipher.h"
 
 #include <cstring>
 
-#include "system/base64.h"
-#include "system/rc4_core.h"
+#include "crypto/base64.h"
+#include "crypto/rc4_core.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "system/signature.h"
+#include "crypto/signature.h"
 
 #include <cstdint>
 
-#include "system/cipher.h"
-#include "system/exception.h"
+#include "base/exception.h"
+#include "crypto/cipher.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "system/rc4_core.h"
-#include "system/signature_key.h"
+#include "crypto/rc4_core.h"
+#include "crypto/signature_key.h"
 
 // Plain text of a SignatureText. Throws Exception("'$xy' is not a valid integer value") on a bad pair.
 std::string DecodeSignature(const std::string& signatureText);

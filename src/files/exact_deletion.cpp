@@ -1,14 +1,14 @@
-#include "system/exact_deletion.h"
+#include "files/exact_deletion.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "system/error_text.h"
-#include "system/folders.h"
-#include "system/handles.h"
-#include "system/text_codes.h"
-#include "system/wide_paths.h"
+#include "base/error_text.h"
+#include "base/handles.h"
+#include "base/text_codes.h"
+#include "base/wide_paths.h"
+#include "files/folders.h"
 
 // The headers name these only for Windows 10 targets; the program asks for them at run time and
 // takes a refusal as "not here".

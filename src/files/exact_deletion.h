@@ -1,4 +1,7 @@
 #pragma once
+// files: deleting and folders. Exact deletion here; beside it the system's folders, file reading
+// and replacing, the scan's folder lists, the DLL search and the redirection-trust mitigation.
+//
 // Deleting exactly what was named or listed, never through a link.
 //
 // Each entry is opened itself (a link as the link, not its target) and its real path is checked
@@ -8,13 +11,13 @@
 // (Wine shows a Unix symlink to a file as a plain file), the real path differs and nothing is
 // deleted.
 //
-// Each deletion below records the object it reaches through acting (system/acting.h): deleted or
+// Each deletion below records the object it reaches through acting (base/acting.h): deleted or
 // planned, not found, refused with the reason, or failed with the system's error text.
 #include <cstddef>
 #include <string>
 
-#include "system/acting.h"
-#include "system/handles.h"
+#include "base/acting.h"
+#include "base/handles.h"
 
 // Why a deletion was refused, as the scan shows it.
 extern const char kRefusedLinkInPath[];   // "a link stands in its path"

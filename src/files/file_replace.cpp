@@ -1,10 +1,10 @@
-#include "system/file_replace.h"
+#include "files/file_replace.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "system/handles.h"
-#include "system/wide_paths.h"
+#include "base/handles.h"
+#include "base/wide_paths.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "system/files.h"
+#include "files/files.h"
 
 #include <windows.h>
 
-#include "system/exception.h"
-#include "system/handles.h"
-#include "system/text_codes.h"
+#include "base/exception.h"
+#include "base/handles.h"
+#include "base/text_codes.h"
 
 std::string ReadWholeFile(const std::string& path) {
     UniqueHandle file(ValidOrNull(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -1,4 +1,4 @@
-#include "system/folder_lists.h"
+#include "files/folder_lists.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "system/folders.h"
+#include "files/folders.h"
 
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include "system/com_scope.h"
-#include "system/handles.h"
-#include "system/wide_paths.h"
+#include "base/com_scope.h"
+#include "base/handles.h"
+#include "base/wide_paths.h"
 
 namespace {
 
@@ -68,11 +68,6 @@ std::wstring GetSpecialFolderW(int csidl) {
     wchar_t buffer[MAX_PATH] = {};
     if (SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer) != S_OK) return {};
     return buffer;
-}
-
-bool RunsUnderWow64() {
-    BOOL wow64 = FALSE;
-    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
 
 std::wstring GetSysWow64FolderW() {

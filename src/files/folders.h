@@ -1,9 +1,11 @@
 #pragma once
 // Folder look-ups. Whatever lists, tests or deletes uses the wide forms (the *W look-ups and
-// system/exact_deletion.h); the 8-bit look-ups are for texts shown or read, never for deleting.
+// files/exact_deletion.h); the 8-bit look-ups are for texts shown or read, never for deleting.
 #include <windows.h>
 
 #include <string>
+
+#include "base/wow64.h"
 
 // The folder of the running program, ending in a separator.
 std::string GetAppFolder();
@@ -20,8 +22,6 @@ std::wstring GetWindowsFolderW();
 std::wstring GetSystemFolderW();
 std::wstring GetTempFolderW();
 std::wstring GetSpecialFolderW(int csidl);
-// True for a 32-bit program on 64-bit Windows, where the system redirects System32 and the registry.
-bool RunsUnderWow64();
 // The 32-bit system folder of 64-bit Windows (SysWOW64); empty on 32-bit Windows.
 std::wstring GetSysWow64FolderW();
 // Empties the Recycle Bins of all drives without asking or showing anything, and says how it went:

@@ -1,4 +1,4 @@
-#include "system/redirection_trust.h"
+#include "files/redirection_trust.h"
 
 namespace {
 

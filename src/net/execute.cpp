@@ -4,10 +4,10 @@
 #include <exception>
 #include <new>
 
+#include "base/exception.h"
+#include "base/text_codes.h"
 #include "net/iehttp.h"
 #include "net/worker.h"
-#include "system/exception.h"
-#include "system/text_codes.h"
 
 namespace {
 constexpr DWORD kTurnMilliseconds = 500;

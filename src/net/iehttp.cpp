@@ -1,6 +1,6 @@
 #include "net/iehttp.h"
 
-#include "system/exception.h"
+#include "base/exception.h"
 
 namespace {
 const wchar_t kMultipartContentType[] =

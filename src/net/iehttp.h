@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "base/component.h"
 #include "net/request_state.h"
 #include "net/response_decoding.h"
 #include "net/text_support.h"
 #include "net/url_parsing.h"
-#include "system/component.h"
 
 class TIEHTTP;
 using TNotifyEvent = std::function<void(TIEHTTP* sender)>;

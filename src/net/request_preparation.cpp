@@ -1,9 +1,9 @@
 // What a request sends: object name, header block and body, built on the worker from the
 // request's own copy of the settings.
+#include "base/exception.h"
+#include "base/text_codes.h"
+#include "crypto/base64.h"
 #include "net/request_state.h"
-#include "system/base64.h"
-#include "system/exception.h"
-#include "system/text_codes.h"
 
 namespace {
 const std::wstring kMultipartBoundary = L"-----------------------------7cf87224d2020a";

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/exception.h"
+#include "base/text_codes.h"
 #include "net/request_state.h"
-#include "system/exception.h"
-#include "system/text_codes.h"
 
 namespace {
 constexpr DWORD kFirstHeaderBufferBytes = 16 * 1024;

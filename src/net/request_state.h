@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/handles.h"
 #include "net/text_support.h"
 #include "net/url_parsing.h"
-#include "system/handles.h"
 
 using TVariableList = std::vector<std::pair<std::wstring, std::wstring>>;
 

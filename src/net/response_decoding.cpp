@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "system/exception.h"
+#include "base/exception.h"
 
 namespace {
 constexpr unsigned char kGzipSignature[8] = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00};

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/exception.h"
+#include "base/text_codes.h"
 #include "net/request_state.h"
-#include "system/exception.h"
-#include "system/text_codes.h"
 
 namespace {
 // Wine's library reports only what its own 8 KiB buffer holds; when that is full the sender is

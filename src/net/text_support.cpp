@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "system/error_text.h"
+#include "base/error_text.h"
 
 std::string Trim(const std::string& text) {
     size_t first = 0, last = text.size();

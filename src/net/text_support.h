@@ -1,10 +1,10 @@
 #pragma once
 // Text helpers of the HTTP component: trimming, splitting and header lookup. All plain
-// functions, no state. Case folding and code pages are system/text_codes.h.
+// functions, no state. Case folding and code pages are base/text_codes.h.
 #include <string>
 #include <vector>
 
-#include "system/text_codes.h"
+#include "base/text_codes.h"
 
 using TStringList = std::vector<std::string>;
 

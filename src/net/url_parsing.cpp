@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "base/text_codes.h"
 #include "net/text_support.h"
-#include "system/text_codes.h"
 
 namespace {
 constexpr DWORD kPartLength = 2048;

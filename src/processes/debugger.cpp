@@ -1,4 +1,4 @@
-#include "system/debugger.h"
+#include "processes/debugger.h"
 
 #include <windows.h>
 

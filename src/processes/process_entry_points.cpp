@@ -1,4 +1,4 @@
-#include "system/process_entry_points.h"
+#include "processes/process_entry_points.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "system/process_names.h"
+#include "processes/process_names.h"
 
-#include "system/text_codes.h"
-#include "system/wide_paths.h"
+#include "base/text_codes.h"
+#include "base/wide_paths.h"
 
 std::string ExeNamePart(const std::string& exeFile) {
     const std::string last = LastPathPart(exeFile);

@@ -1,14 +1,14 @@
-#include "system/processes.h"
+#include "processes/processes.h"
 
 #include <cstring>
 
-#include "system/error_text.h"
-#include "system/exact_deletion.h"
-#include "system/handles.h"
-#include "system/process_entry_points.h"
-#include "system/process_names.h"
-#include "system/text_codes.h"
-#include "system/wide_paths.h"
+#include "base/error_text.h"
+#include "base/handles.h"
+#include "base/text_codes.h"
+#include "base/wide_paths.h"
+#include "files/exact_deletion.h"
+#include "processes/process_entry_points.h"
+#include "processes/process_names.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
 #pragma once
+// processes: finding processes by name, ending them, starting a program by its exact path, their
+// names and image paths, and the debugger check.
 #include <windows.h>
 #include <string>
 #include <vector>
 
-#include "system/acting.h"
+#include "base/acting.h"
 
 // One process list for a phase. While a scope lives on this thread, the walking operations below
 // (checks, id look-ups and kills by name) answer from one list, taken at its first use and taken
@@ -44,7 +46,7 @@ DWORD FindProcessId(const std::string& name);
 std::string GetProcessImagePath(DWORD processId);
 // Id of the last process with that name whose image path contains pathText; 0 when none.
 DWORD FindProcessIdByPath(const std::string& name, const std::string& pathText);
-// The kills record each process they reach through acting (system/acting.h), with its id, listed
+// The kills record each process they reach through acting (base/acting.h), with its id, listed
 // name and image path: ended or planned, refused when its id passed to another program, failed
 // with the system's error text; a name that matches no process is recorded as not found.
 
@@ -62,7 +64,7 @@ void KillProcessById(DWORD processId);
 
 // Starts the program at this full path, hidden, by CreateProcessW with the path as the application
 // name: no search path, no shell association, no App Paths. Only when its real path is that path
-// (system/exact_deletion.h: no link on the way) and it is a file, held unchanged until it has
+// (files/exact_deletion.h: no link on the way) and it is a file, held unchanged until it has
 // started; it starts in its own folder and nothing waits for it. Recorded as a program: started or
 // planned, not found, refused with why, or failed with the system's error. The refusal, if any.
 std::string StartProgramExactly(const std::wstring& path, const Acting& acting = kRemoveUnrecorded);

@@ -1,15 +1,15 @@
-#include "system/registro.h"
+#include "registry/registry.h"
 
 #include <winternl.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "system/error_text.h"
-#include "system/folders.h"
-#include "system/handles.h"
-#include "system/text_codes.h"
-#include "system/wide_paths.h"
+#include "base/error_text.h"
+#include "base/handles.h"
+#include "base/text_codes.h"
+#include "base/wide_paths.h"
+#include "base/wow64.h"
 
 const char kRefusedKeyLinkInPath[] = "a registry link stands in its path";
 const char kRefusedKeyUnderRoot[] = "a key straight under a root";
@@ -132,7 +132,7 @@ LONG OpenKeyByParts(HKEY root, const std::wstring& path, REGSAM access, OpenedKe
 }
 
 // Splits "key\value" at its last backslash; false when there is none. Not the file paths' rule
-// (system/wide_paths.h): in a registry name '/' is a character like any other.
+// (base/wide_paths.h): in a registry name '/' is a character like any other.
 bool SplitValuePath(const std::string& valuePath, std::wstring& keyPath, std::wstring& valueName) {
     int p = LastCharPos('\\', valuePath);
     if (p == 0) return false;

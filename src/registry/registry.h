@@ -1,9 +1,11 @@
 #pragma once
+// registry: looking for and deleting keys and values by their exact names, in a chosen view, never
+// through a registry link, each act recorded.
 #include <windows.h>
 #include <string>
 #include <vector>
 
-#include "system/acting.h"
+#include "base/acting.h"
 
 // 1-based position of the last occurrence of c in text; 0 when absent.
 int LastCharPos(char c, const std::string& text);
@@ -31,7 +33,7 @@ RegistryDeletion DeleteRegistryKey(HKEY root, const std::string& keyPath, bool r
 RegistryDeletion DeleteRegistryValue(HKEY root, const std::string& valuePath);
 
 // The removal steps: the key with all its subkeys, or the value, when it is there, by the
-// deletions above; carried out or planned by acting (system/acting.h) and recorded as
+// deletions above; carried out or planned by acting (base/acting.h) and recorded as
 // "HKCU\..." and the like.
 RegistryDeletion RemoveKeyTree(HKEY root, const std::string& keyPath, const Acting& acting = kRemoveUnrecorded);
 RegistryDeletion RemoveValuePath(HKEY root, const std::string& valuePath, const Acting& acting = kRemoveUnrecorded);

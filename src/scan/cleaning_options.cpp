@@ -3,14 +3,14 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "base/text_codes.h"
+#include "crypto/signature.h"
+#include "files/folders.h"
+#include "registry/registry.h"
 #include "scan/choice_counts.h"
 #include "scan/cleaning_texts.h"
-#include "system/cleaning_places.h"
-#include "system/folders.h"
-#include "system/registro.h"
-#include "system/signature.h"
-#include "system/text_codes.h"
-#include "system/user_hives.h"
+#include "users/cleaning_places.h"
+#include "users/user_hives.h"
 
 const char kShellLibraryFailure[] = "Failed to load Shell32.dll.";
 const char kRecycleBinFailure[] = "The Recycle Bin could not be emptied: ";
@@ -20,7 +20,7 @@ namespace {
 constexpr int kOrder[] = {kClearBhoOption, kEmptyRecycleBinOption, 2, 3, 4, 5, 6};
 
 // The key is deleted as itself when it is there: a link under it, or the key itself when it is a
-// link, goes as a link; a link on its way refuses the deletion (system/registro.h).
+// link, goes as a link; a link on its way refuses the deletion (registry/registry.h).
 std::string RemoveKey(HKEY root, const char* keyText, const Acting& acting) {
     return RemoveKeyTree(root, DecodeSignature(keyText), acting).refusal;
 }
@@ -124,7 +124,7 @@ const char* CleanedFolderName(int box) {
 
 CleaningOutcome ApplyCleaningOption(int box, const Acting& acting, bool everyUser) {
     // A setting or the environment may name any folder here, and the user's own programs can set
-    // both: each folder is cleaned only where such a folder belongs (system/cleaning_places.h),
+    // both: each folder is cleaned only where such a folder belongs (users/cleaning_places.h),
     // judged on the folder held while it is emptied, and a refusal lets the scan go on.
     CleaningOutcome outcome{box};
     switch (box) {

@@ -1,11 +1,11 @@
 #pragma once
-// The seven cleaning options as a scan applies them, for real or as a plan (system/acting.h).
+// The seven cleaning options as a scan applies them, for real or as a plan (base/acting.h).
 #include <span>
 #include <string>
 #include <vector>
 
+#include "base/acting.h"
 #include "scan/scan_choices.h"
-#include "system/acting.h"
 
 // The option boxes in the order a scan applies them: BHO, the Recycle Bin, cookies, temporary
 // Internet files, the user's Temp folder, the Windows Temp folder, MUICache.
@@ -31,7 +31,7 @@ struct CleaningOutcome {
 
 // Applies option box N, each object it reaches recorded through acting. The options that clean a
 // user's own folders and MUICache (2, 3, 4, 6) clean the running user's, and with everyUser those
-// of every user of the scan's EveryUserScope (system/user_hives.h), each as his own places allow;
+// of every user of the scan's EveryUserScope (users/user_hives.h), each as his own places allow;
 // the refusal is the running user's, another user's is in his refused object.
 CleaningOutcome ApplyCleaningOption(int box, const Acting& acting, bool everyUser = false);
 

@@ -1,6 +1,6 @@
 #include "scan/cleaning_texts.h"
 
-#include "system/signature.h"
+#include "crypto/signature.h"
 
 const char* BhoKeyText() {
     return SIG("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects");

@@ -4,18 +4,18 @@
 
 #include <exception>
 
+#include "base/com_scope.h"
+#include "base/error_text.h"
+#include "base/text_codes.h"
 #include "catalogue/rogue_catalogue.h"
 #include "catalogue/rogue_routines.h"
 #include "catalogue/sweep.h"
+#include "files/folder_lists.h"
+#include "files/folders.h"
+#include "processes/processes.h"
 #include "scan/cleaning_options.h"
 #include "scan/settings_items.h"
-#include "system/com_scope.h"
-#include "system/error_text.h"
-#include "system/folder_lists.h"
-#include "system/folders.h"
-#include "system/processes.h"
-#include "system/text_codes.h"
-#include "system/user_hives.h"
+#include "users/user_hives.h"
 
 const char kRemovedStatus[] = "REMOVED";
 const char kErrorOnRemoveStatus[] = "Error on remove";

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/acting.h"
 #include "scan/scan_choices.h"
-#include "system/acting.h"
 
 struct ScanRow {
     std::string label;
@@ -20,7 +20,7 @@ struct ScanRow {
     std::wstring exactLabel;
 };
 
-// One part of a scan and the objects it reached (system/acting.h), in the order reached: a
+// One part of a scan and the objects it reached (base/acting.h), in the order reached: a
 // cleaning option, the trojan traces swept on every scan, or a product that was looked for.
 struct ScanSection {
     enum class Kind { Option, Sweep, Product };
@@ -75,7 +75,7 @@ extern const char kSweepSectionName[];
 
 // The whole scan on the calling thread: the BHO and Recycle Bin options, the disk cleaning, the
 // sweep, the catalogue walk and the nothing-found row. Run elevated, the sweep and the products'
-// checks and steps reach every user profile (system/user_hives.h); the cleaning options stay with
+// checks and steps reach every user profile (users/user_hives.h); the cleaning options stay with
 // the running user unless choices.cleanEveryUser. With choices.detectOnly the same walk
 // changes nothing: each product found is "Found" and its removal is worked out as a plan. Never
 // throws: an error ends the scan into `error`.

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "base/text_codes.h"
 #include "catalogue/catalogue_identity.h"
-#include "system/text_codes.h"
-#include "system/user_hives.h"
+#include "users/user_hives.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "catalogue/catalogue_listing.h"
+#include "crypto/signature.h"
 #include "scan/cleaning_texts.h"
-#include "system/signature.h"
 #include "update/update_address.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "system/handles.h"
+#include "base/handles.h"
 #include "ui/gdi_handles.h"
 
 namespace {

@@ -60,18 +60,9 @@ LRESULT CALLBACK PictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             if (PtInRect(&client, at)) NotifyClicked(window);
         }
         return 0;
-    case WM_GETDLGCODE: {
-        // Enter and Space press the picture, as they press a button; Tab and the arrows stay the
-        // window's.
-        const auto* key = reinterpret_cast<const MSG*>(lParam);
-        if (key && key->message == WM_KEYDOWN && IsPressKey(key->wParam)) return DLGC_WANTMESSAGE;
-        return 0;
-    }
-    case WM_KEYDOWN:
-        if (IsPressKey(wParam) && !(lParam & (1u << 30))) NotifyClicked(window);  // not on auto-repeat
-        return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
+        // It draws its own focus; a press by key is the subclass's (PressByKeyProc).
         InvalidateRect(window, nullptr, FALSE);
         break;
     case WM_COMMAND:
@@ -105,38 +96,43 @@ LRESULT CALLBACK SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-constexpr UINT_PTR kLinkSubclassId = 1;
+constexpr UINT_PTR kPressSubclassId = 1;
 constexpr UINT_PTR kTabThroughSubclassId = 2;
+// PressByKeyProc's data: whether the subclass draws the focus (a link) or the control does (a picture).
+constexpr DWORD_PTR kDrawsOwnFocus = 0, kDrawFocus = 1;
 
-LRESULT CALLBACK KeyboardLinkProc(HWND label, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+// Enter and Space press the control, as they press a button, once and not on auto-repeat; Tab and
+// the arrows stay the window's. Shared by the links and the scan picture.
+LRESULT CALLBACK PressByKeyProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR focus) {
     switch (message) {
     case WM_GETDLGCODE: {
         const auto* key = reinterpret_cast<const MSG*>(lParam);
         if (key && key->message == WM_KEYDOWN && IsPressKey(key->wParam)) return DLGC_WANTMESSAGE;
-        return DefSubclassProc(label, message, wParam, lParam);
+        return DefSubclassProc(control, message, wParam, lParam);
     }
     case WM_KEYDOWN:
-        if (IsPressKey(wParam) && !(lParam & (1u << 30))) NotifyClicked(label);
+        if (IsPressKey(wParam) && !(lParam & (1u << 30))) NotifyClicked(control);
         return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-        InvalidateRect(label, nullptr, TRUE);
+        if (focus == kDrawFocus) InvalidateRect(control, nullptr, TRUE);
         break;
     case WM_PAINT: {
-        LRESULT result = DefSubclassProc(label, message, wParam, lParam);
-        if (GetFocus() == label) {
-            WindowDc dc(label);
-            RECT focus{};
-            GetClientRect(label, &focus);
-            DrawFocusRect(dc.Get(), &focus);
+        LRESULT result = DefSubclassProc(control, message, wParam, lParam);
+        if (focus == kDrawFocus && GetFocus() == control) {
+            WindowDc dc(control);
+            RECT rect{};
+            GetClientRect(control, &rect);
+            DrawFocusRect(dc.Get(), &rect);
         }
         return result;
     }
     case WM_NCDESTROY:
-        RemoveWindowSubclass(label, KeyboardLinkProc, kLinkSubclassId);
+        RemoveWindowSubclass(control, PressByKeyProc, kPressSubclassId);
         break;
     }
-    return DefSubclassProc(label, message, wParam, lParam);
+    return DefSubclassProc(control, message, wParam, lParam);
 }
 
 bool IsKeyFor(const MSG* key, WPARAM virtualKey, WPARAM character) {
@@ -234,7 +230,10 @@ HWND CreatePicture(HWND parent, int id, int left, int top, int width, int height
     RegisterWindowClass(kPictureClass, PictureProc, nullptr, nullptr);
     ControlPlace place{kPictureClass, "", id, left, top, width, height, 0, 0};
     HWND picture = CreateControl(parent, place, nullptr);
-    if (picture) SetWindowLongPtrA(picture, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(bitmap));
+    if (picture) {
+        SetWindowLongPtrA(picture, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(bitmap));
+        SetWindowSubclass(picture, PressByKeyProc, kPressSubclassId, kDrawsOwnFocus);
+    }
     return picture;
 }
 
@@ -289,7 +288,7 @@ void MakeTabStop(HWND control) {
 
 void MakeKeyboardLink(HWND label) {
     MakeTabStop(label);
-    SetWindowSubclass(label, KeyboardLinkProc, kLinkSubclassId, 0);
+    SetWindowSubclass(label, PressByKeyProc, kPressSubclassId, kDrawFocus);
 }
 
 void LetTabAndEscapeThrough(HWND edit) { SetWindowSubclass(edit, TabThroughProc, kTabThroughSubclassId, 0); }

@@ -4,9 +4,9 @@
 
 #include <utility>
 
+#include "files/files.h"
+#include "files/folders.h"
 #include "scan/scan_job.h"
-#include "system/files.h"
-#include "system/folders.h"
 #include "ui/check_list.h"
 #include "ui/controls.h"
 #include "ui/jpeg_picture.h"

@@ -1,6 +1,6 @@
 // The main window's links: the home page, the About window and the read-me.
-#include "system/files.h"
-#include "system/folders.h"
+#include "files/files.h"
+#include "files/folders.h"
 #include "ui/about_form.h"
 #include "ui/links.h"
 #include "ui/main_form.h"

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "system/text_codes.h"
+#include "base/text_codes.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/text_codes.h"
+#include "crypto/signature.h"
+#include "files/files.h"
+#include "files/folders.h"
 #include "net/iehttp.h"
-#include "system/files.h"
-#include "system/folders.h"
-#include "system/signature.h"
-#include "system/text_codes.h"
 #include "update/update_address.h"
 
 bool FindVersion(const std::string& text, std::string& version) {

@@ -1,18 +1,18 @@
-#include "system/cleaning_places.h"
+#include "users/cleaning_places.h"
 
 #include <windows.h>
 #include <shlobj.h>
 
 #include <functional>
 
-#include "system/exact_deletion.h"
-#include "system/folder_lists.h"
-#include "system/folders.h"
-#include "system/handles.h"
-#include "system/protected_folders.h"
-#include "system/text_codes.h"
-#include "system/user_hives.h"
-#include "system/wide_paths.h"
+#include "base/handles.h"
+#include "base/text_codes.h"
+#include "base/wide_paths.h"
+#include "files/exact_deletion.h"
+#include "files/folder_lists.h"
+#include "files/folders.h"
+#include "users/protected_folders.h"
+#include "users/user_hives.h"
 
 const char kRefusedNoProfile[] = "the user's profile folder is not known";
 const char kRefusedOutsideProfile[] = "not inside the user's profile folder";

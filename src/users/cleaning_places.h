@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "system/acting.h"
-#include "system/exact_deletion.h"
+#include "base/acting.h"
+#include "files/exact_deletion.h"
 
 class ProtectedFolders;
 struct ScanUser;
@@ -59,7 +59,7 @@ private:
     std::wstring windows_;                 // real path
 };
 
-// The scan's places (system/folder_lists.h), behind the scan's protected folders, made at their
+// The scan's places (files/folder_lists.h), behind the scan's protected folders, made at their
 // first use; without a scan, new ones.
 std::shared_ptr<const CleaningPlaces> SharedCleaningPlaces();
 

@@ -1,17 +1,16 @@
-#include "system/protected_folders.h"
+#include "users/protected_folders.h"
 
 #include <windows.h>
 #include <shlobj.h>
 
 #include <vector>
 
-#include "system/exact_deletion.h"
-#include "system/folder_lists.h"
-#include "system/folders.h"
-#include "system/handles.h"
-#include "system/wide_paths.h"
-
-const wchar_t kProfileListKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+#include "base/handles.h"
+#include "base/wide_paths.h"
+#include "files/exact_deletion.h"
+#include "files/folder_lists.h"
+#include "files/folders.h"
+#include "users/user_hives.h"
 
 namespace {
 
@@ -47,18 +46,9 @@ std::wstring ParentOf(const std::wstring& real) {
 
 // The profiles' folder and each profile's own folder, as the machine lists them.
 void AddProfiles(std::vector<std::wstring>& folders, std::vector<std::wstring>& usersRoots) {
-    if (UniqueKey list = OpenMachineKey(kProfileListKey)) {
-        usersRoots.push_back(StringValue(list.get(), L"ProfilesDirectory"));
-        wchar_t name[256];
-        for (DWORD i = 0;; ++i) {
-            DWORD size = 256;
-            if (RegEnumKeyExW(list.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-            HKEY raw = nullptr;
-            if (RegOpenKeyExW(list.get(), name, 0, KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS) continue;
-            UniqueKey profile(raw);
-            folders.push_back(StringValue(profile.get(), L"ProfileImagePath"));
-        }
-    }
+    ProfileList list = ReadProfileList();
+    usersRoots.push_back(list.profilesDirectory);
+    for (const UserProfile& profile : list.profiles) folders.push_back(profile.profile);
     std::wstring own = GetSpecialFolderW(CSIDL_PROFILE);
     folders.push_back(own);
     // "C:\" for a profile directly in a drive root: "C:" alone would name drive C's current folder.

@@ -1,14 +1,13 @@
-#include "system/user_hives.h"
+#include "users/user_hives.h"
 
 #include <sddl.h>
 #include <shlobj.h>
 
 #include <algorithm>
 
-#include "system/error_text.h"
-#include "system/folders.h"
-#include "system/protected_folders.h"
-#include "system/wide_paths.h"
+#include "base/error_text.h"
+#include "base/wide_paths.h"
+#include "files/folders.h"
 
 namespace {
 
@@ -177,13 +176,44 @@ std::wstring ExpandedFromWindowsFolder(const std::wstring& text) {
     });
 }
 
-std::wstring ProfileFolderOf(const std::wstring& sid) {
+const wchar_t kProfileListKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+
+namespace {
+
+UniqueKey OpenProfileList() {
     HKEY raw = nullptr;
+    // The 64-bit view where there is one: the list is the machine's, never redirected.
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProfileListKey, 0, KEY_READ | KEY_WOW64_64KEY, &raw) != ERROR_SUCCESS)
         return {};
-    UniqueKey list(raw);
-    const std::wstring profile = ExpandedFromWindowsFolder(RawString(list.get(), sid.c_str(), L"ProfileImagePath"));
-    return IsAbsoluteFolder(profile) ? WithoutTrailingSeparators(profile) : std::wstring();
+    return UniqueKey(raw);
+}
+
+std::wstring AbsoluteFolder(const std::wstring& text) {
+    const std::wstring folder = ExpandedFromWindowsFolder(text);
+    return IsAbsoluteFolder(folder) ? WithoutTrailingSeparators(folder) : std::wstring();
+}
+
+}  // namespace
+
+std::wstring ProfileFolderOf(const std::wstring& sid) {
+    const UniqueKey list = OpenProfileList();
+    return list ? AbsoluteFolder(RawString(list.get(), sid.c_str(), L"ProfileImagePath")) : std::wstring();
+}
+
+ProfileList ReadProfileList() {
+    ProfileList result;
+    const UniqueKey list = OpenProfileList();
+    if (!list) return result;
+    result.profilesDirectory = AbsoluteFolder(RawString(list.get(), nullptr, L"ProfilesDirectory"));
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD size = 256;
+        if (RegEnumKeyExW(list.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        const std::wstring sid(name, size);
+        const std::wstring profile = AbsoluteFolder(RawString(list.get(), sid.c_str(), L"ProfileImagePath"));
+        if (!profile.empty()) result.profiles.push_back({sid, profile});
+    }
+    return result;
 }
 
 bool NamesPlaceInProfile(const std::wstring& path, const std::wstring& profile) {
@@ -203,22 +233,13 @@ bool NamesPlaceInProfile(const std::wstring& path, const std::wstring& profile) 
 
 std::vector<UserProfile> ListUserProfiles() {
     std::vector<UserProfile> users;
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProfileListKey, 0, KEY_READ | KEY_WOW64_64KEY, &raw) != ERROR_SUCCESS)
-        return users;
-    UniqueKey list(raw);
-    wchar_t name[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD size = 256;
-        if (RegEnumKeyExW(list.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        const std::wstring sid(name, size);
+    for (UserProfile& entry : ReadProfileList().profiles) {
         // Accounts of the machine or a domain, and of Entra ID; never SYSTEM, LOCAL SERVICE,
         // NETWORK SERVICE or a service's own SID.
-        if (!StartsWith(sid, L"S-1-5-21-") && !StartsWith(sid, L"S-1-12-1-")) continue;
+        if (!StartsWith(entry.sid, L"S-1-5-21-") && !StartsWith(entry.sid, L"S-1-12-1-")) continue;
         // "S-1-5-21-....bak", which a temporary profile's log-on leaves behind, is no account.
-        if (!IsSidText(sid)) continue;
-        const std::wstring profile = ProfileFolderOf(sid);
-        if (!profile.empty()) users.push_back({sid, profile});
+        if (!IsSidText(entry.sid)) continue;
+        users.push_back(std::move(entry));
     }
     return users;
 }

@@ -1,4 +1,8 @@
 #pragma once
+// users: whom and which views a scan reaches, and where each user's things may be: this header;
+// the folders nothing may empty (protected_folders.h) and where each cleaned folder may be
+// (cleaning_places.h).
+//
 // Every user of the machine and both views of a 64-bit Windows: the profiles the machine lists,
 // each user's registry hive held for a scan and that user's own folders read from it, and the two
 // registry views, Program Files and system folders.
@@ -8,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "system/handles.h"
+#include "base/handles.h"
 
 // True when the program runs with an administrator's full (elevated) token.
 bool RunsElevated();
@@ -20,14 +24,23 @@ std::wstring AccountName(const std::wstring& sid);
 // environment, which a user sets for his own programs; any other variable names nothing (empty).
 std::wstring ExpandedFromWindowsFolder(const std::wstring& text);
 
-// The profile folder the machine's profile list names for the SID (only administrators write
-// there); empty when it names none.
+// The machine's list of profiles under HKEY_LOCAL_MACHINE (only administrators write there): one
+// key per SID, each naming its folder.
+extern const wchar_t kProfileListKey[];
+
+// The profile folder the machine's profile list names for the SID; empty when it names none.
 std::wstring ProfileFolderOf(const std::wstring& sid);
 
 struct UserProfile {
     std::wstring sid;
     std::wstring profile;  // the profile folder, as the profile list names it
 };
+struct ProfileList {
+    std::wstring profilesDirectory;     // the profiles' folder; empty when the list names none
+    std::vector<UserProfile> profiles;  // every entry with an absolute folder, services' too
+};
+// The whole list, each folder's variables filled in from the Windows folder.
+ProfileList ReadProfileList();
 // Whether a folder that a user's own settings name lies in his profile folder, judged on the text
 // alone, before anything is opened: a drive path ("C:\\..."), no part of dots only ("..", which
 // would climb out), inside the profile folder. A share ("\\\\host\\...") never is.

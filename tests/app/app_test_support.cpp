@@ -4,11 +4,12 @@
 
 #include <chrono>
 
+#include "base/handles.h"
+#include "base/text_codes.h"
+#include "base/wide_paths.h"
+#include "files/files.h"
+#include "files/folders.h"
 #include "support/test_paths.h"
-#include "system/files.h"
-#include "system/folders.h"
-#include "system/handles.h"
-#include "system/text_codes.h"
 #include "ui/main_form.h"
 
 namespace {
@@ -215,9 +216,20 @@ StartedProgram::StartedProgram(const std::string& exeName, DWORD creationFlags)
 StartedProgram::StartedProgram(const std::string& exeName, const std::wstring& arguments, DWORD creationFlags) {
     std::wstring command = L"\"" + FromAnsi(GetAppFolder() + exeName) + L"\"";
     if (!arguments.empty()) command += L" " + arguments;
+    Start(nullptr, std::move(command), creationFlags, nullptr);
+}
+
+StartedProgram StartedProgram::At(const std::wstring& path, const std::wstring& arguments) {
+    StartedProgram program;
+    const std::wstring folder = PathBeforeLastPart(path);
+    program.Start(path.c_str(), L"\"" + path + L"\" " + arguments, 0, folder.c_str());
+    return program;
+}
+
+void StartedProgram::Start(const wchar_t* path, std::wstring command, DWORD creationFlags, const wchar_t* folder) {
     STARTUPINFOW startup{sizeof(startup)};
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, creationFlags, nullptr, nullptr, &startup,
+    if (!CreateProcessW(path, command.data(), nullptr, nullptr, FALSE, creationFlags, nullptr, folder, &startup,
                         &info))
         return;
     UniqueHandle thread(info.hThread);
@@ -229,12 +241,13 @@ StartedProgram::~StartedProgram() {
     // Only the process this owner started, by its own handle.
     if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
         TerminateProcess(process_.get(), 1);
-        WaitForSingleObject(process_.get(), 5000);
+        WaitForSingleObject(process_.get(), 30000);
     }
 }
 
-HWND StartedProgram::WaitForWindow(const char* className, const char* caption) const {
-    for (int round = 0; round < 600; ++round) {  // a generous limit, not a speed check
+HWND StartedProgram::WaitForWindow(const char* className, const char* caption, DWORD limitMs) const {
+    const ULONGLONG end = GetTickCount64() + limitMs;  // a generous limit, not a speed check
+    while (process_) {
         HWND window = FindProcessWindow(id_, className, true);
         if (window && (!caption || WindowText(window) == caption)) {
             // The program builds what the first sight does not need right after showing; it is
@@ -242,20 +255,19 @@ HWND StartedProgram::WaitForWindow(const char* className, const char* caption) c
             WaitForInputIdle(process_.get(), 10000);
             return window;
         }
-        Sleep(50);
+        if (WaitForSingleObject(process_.get(), 50) != WAIT_TIMEOUT || GetTickCount64() > end) break;
     }
     return nullptr;
 }
 
-DWORD StartedProgram::ExitCode() const {
+DWORD StartedProgram::WaitExit(DWORD limitMs) const {
     DWORD code = STILL_ACTIVE;
-    if (process_) GetExitCodeProcess(process_.get(), &code);
+    if (process_ && WaitForSingleObject(process_.get(), limitMs) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process_.get(), &code);
     return code;
 }
 
-bool StartedProgram::WaitEnded() const {
-    return process_ && WaitForSingleObject(process_.get(), 30000) == WAIT_OBJECT_0;
-}
+bool StartedProgram::WaitEnded() const { return WaitExit(30000) != STILL_ACTIVE; }
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

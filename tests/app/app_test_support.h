@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "system/handles.h"
+#include "base/handles.h"
 
 class TForm1;
 
@@ -111,28 +111,34 @@ private:
     bool ready_ = false;
 };
 
-// A program of the tests' own folder, started for one test; ended (exit code 1) when it still
-// runs as the owner goes.
+// A program of the tests' own folder (or one at its full path), started for one test; ended (exit
+// code 1) when it still runs as the owner goes.
 class StartedProgram {
 public:
     explicit StartedProgram(const std::string& exeName, DWORD creationFlags = 0);
     // Started with these arguments after the program's quoted path.
     StartedProgram(const std::string& exeName, const std::wstring& arguments, DWORD creationFlags = 0);
+    // The program at its full path, started in its own folder.
+    static StartedProgram At(const std::wstring& path, const std::wstring& arguments);
     ~StartedProgram();
-    StartedProgram(const StartedProgram&) = delete;
-    StartedProgram& operator=(const StartedProgram&) = delete;
+    StartedProgram(StartedProgram&&) = default;
+    StartedProgram& operator=(StartedProgram&&) = delete;
     bool Started() const { return process_ != nullptr; }
     HANDLE Process() const { return process_.get(); }
     DWORD Id() const { return id_; }
     // Waits, up to a generous limit, for a visible top-level window of the program with that
-    // class (and that caption, when one is given); null when none came.
-    HWND WaitForWindow(const char* className, const char* caption = nullptr) const;
+    // class (and that caption, when one is given); null when none came or the program ended.
+    HWND WaitForWindow(const char* className, const char* caption = nullptr, DWORD limitMs = 30000) const;
     // Waits, up to a generous limit, for the program to end.
     bool WaitEnded() const;
-    // The exit code once ended; STILL_ACTIVE while it runs.
-    DWORD ExitCode() const;
+    // The exit code once it ended within the limit; STILL_ACTIVE while it runs.
+    DWORD WaitExit(DWORD limitMs) const;
+    DWORD ExitCode() const { return WaitExit(0); }
 
 private:
+    StartedProgram() = default;
+    void Start(const wchar_t* path, std::wstring command, DWORD creationFlags, const wchar_t* folder);
+
     UniqueHandle process_;
     DWORD id_ = 0;
 };

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app_test_support.h"
-#include "system/files.h"
-#include "system/folders.h"
+#include "files/files.h"
+#include "files/folders.h"
 #include "tools/window_png.h"
 #include "ui/about_form.h"
 #include "ui/check_list.h"

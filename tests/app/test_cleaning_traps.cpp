@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "base/text_codes.h"
+#include "base/wide_paths.h"
+#include "files/folders.h"
 #include "support/planting.h"
 #include "support/scan_window.h"
 #include "support/test_paths.h"
 #include "support/test_registry.h"
 #include "support/traps.h"
-#include "system/folders.h"
-#include "system/text_codes.h"
-#include "system/wide_paths.h"
 
 namespace {
 

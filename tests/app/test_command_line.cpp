@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "base/handles.h"
+#include "base/text_codes.h"
 #include "catalogue/catalogue_identity.h"
 #include "cli/command_line.h"
 #include "cli/command_line_run.h"
+#include "files/folders.h"
 #include "scan/scan_report.h"
 #include "support/failing_write.h"
 #include "support/planting.h"
 #include "support/rogue_planting.h"
 #include "support/test_paths.h"
 #include "support/traps.h"
-#include "system/folders.h"
-#include "system/handles.h"
-#include "system/text_codes.h"
 #include "ui/main_form.h"
 
 namespace {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "base/text_codes.h"
 #include "scan/cleaning_options.h"
 #include "support/planting.h"
 #include "support/second_user.h"
 #include "support/test_paths.h"
 #include "support/test_registry.h"
-#include "system/cleaning_places.h"
-#include "system/text_codes.h"
-#include "system/user_hives.h"
+#include "users/cleaning_places.h"
+#include "users/user_hives.h"
 
 namespace {
 

@@ -12,24 +12,24 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "base/handles.h"
+#include "base/text_codes.h"
 #include "catalogue/catalogue_identity.h"
 #include "catalogue/rogue_routines.h"
+#include "crypto/signature.h"
+#include "files/folders.h"
+#include "registry/registry.h"
 #include "scan/scan_report.h"
 #include "support/json_reader.h"
 #include "support/planting.h"
 #include "support/rogue_planting.h"
-#include "support/second_user.h"
 #include "support/scan_window.h"
+#include "support/second_user.h"
 #include "support/test_paths.h"
 #include "support/test_registry.h"
 #include "support/traps.h"
-#include "system/folders.h"
-#include "system/handles.h"
-#include "system/registro.h"
-#include "system/signature.h"
-#include "system/text_codes.h"
-#include "system/user_hives.h"
 #include "ui/main_form.h"
+#include "users/user_hives.h"
 
 namespace {
 

@@ -11,17 +11,17 @@
 
 #include "app/window_scan.h"
 #include "app_test_support.h"
+#include "base/handles.h"
+#include "base/text_codes.h"
 #include "catalogue/catalogue_identity.h"
 #include "cli/command_line.h"
+#include "crypto/sha256.h"
+#include "files/folders.h"
 #include "scan/scan.h"
 #include "scan/scan_report.h"
 #include "support/json_reader.h"
 #include "support/test_paths.h"
 #include "support/traps.h"
-#include "system/folders.h"
-#include "system/handles.h"
-#include "system/sha256.h"
-#include "system/text_codes.h"
 #include "ui/main_form.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app_test_support.h"
-#include "system/folders.h"
+#include "files/folders.h"
 #include "ui/about_form.h"
 #include "ui/links.h"
 #include "ui/main_form.h"

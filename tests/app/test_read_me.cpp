@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "app_test_support.h"
+#include "base/exception.h"
+#include "files/files.h"
 #include "support/test_paths.h"
-#include "system/exception.h"
-#include "system/files.h"
 #include "ui/main_form.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "files/folders.h"
 #include "support/planting.h"
-#include "system/folders.h"
 #include "ui/main_form.h"
 
 namespace {

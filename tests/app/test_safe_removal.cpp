@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "base/text_codes.h"
 #include "catalogue/rogue_routines.h"
+#include "files/folders.h"
+#include "registry/registry.h"
 #include "support/planting.h"
 #include "support/rogue_planting.h"
 #include "support/test_paths.h"
 #include "support/test_registry.h"
 #include "support/traps.h"
-#include "system/folders.h"
-#include "system/registro.h"
-#include "system/text_codes.h"
 
 namespace {
 

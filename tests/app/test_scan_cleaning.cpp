@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/handles.h"
+#include "files/folders.h"
 #include "scan/cleaning_options.h"
 #include "support/planting.h"
 #include "support/scan_window.h"
 #include "support/test_paths.h"
 #include "support/test_registry.h"
-#include "system/folders.h"
-#include "system/handles.h"
 #include "ui/main_form.h"
 
 namespace {
@@ -122,7 +122,7 @@ TEST_F(ScanCleaning, TheBhoOptionRemovesTheWholeKey) {
 }
 
 // The notice when the Recycle Bin option cannot load the shell library; the failure itself is in
-// tests/system/test_recycle_bin.cpp, since the program always has Shell32.
+// tests/system/files/test_recycle_bin.cpp, since the program always has Shell32.
 TEST(ScanCleaningNotice, TheShellLibraryFailure) {
     EXPECT_STREQ(kShellLibraryFailure, "Failed to load Shell32.dll.");
 }

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "base/handles.h"
+#include "files/folders.h"
 #include "support/planting.h"
 #include "support/rogue_planting.h"
 #include "support/scan_window.h"
 #include "support/test_paths.h"
-#include "system/folders.h"
-#include "system/handles.h"
 #include "ui/main_form.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/handles.h"
+#include "files/folders.h"
 #include "support/planting.h"
 #include "support/rogue_planting.h"
 #include "support/scan_window.h"
 #include "support/test_paths.h"
-#include "system/folders.h"
-#include "system/handles.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <string>
 
+#include "base/handles.h"
+#include "files/folders.h"
 #include "support/planting.h"
 #include "support/scan_window.h"
 #include "support/test_paths.h"
-#include "system/folders.h"
-#include "system/handles.h"
 
 namespace {
 

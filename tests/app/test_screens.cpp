@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app_test_support.h"
-#include "system/files.h"
-#include "system/folders.h"
+#include "files/files.h"
+#include "files/folders.h"
 #include "tools/window_png.h"
 #include "ui/about_form.h"
 #include "ui/main_form.h"

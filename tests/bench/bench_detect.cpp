@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "base/handles.h"
 #include "catalogue/rogue_catalogue.h"
 #include "catalogue/rogue_routines.h"
 #include "catalogue/sweep.h"
+#include "files/folder_lists.h"
+#include "files/folders.h"
+#include "processes/processes.h"
 #include "scan/choice_counts.h"
 #include "scan/scan.h"
 #include "support/planting.h"
 #include "support/rogue_planting.h"
-#include "system/folder_lists.h"
-#include "system/folders.h"
-#include "system/handles.h"
-#include "system/processes.h"
 
 namespace {
 

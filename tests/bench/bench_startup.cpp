@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/handles.h"
+#include "files/folders.h"
 #include "support/loopback_server.h"
-#include "system/folders.h"
-#include "system/handles.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <set>
 #include <stdexcept>
 
+#include "base/handles.h"
 #include "catalogue/rogue_catalogue.h"
 #include "catalogue/rogue_routines.h"
 #include "catalogue/sweep.h"
+#include "crypto/signature.h"
+#include "files/folders.h"
+#include "processes/process_names.h"
 #include "support/test_paths.h"
 #include "support/test_registry.h"
-#include "system/folders.h"
-#include "system/handles.h"
-#include "system/process_names.h"
-#include "system/signature.h"
 
 namespace {
 
@@ -222,6 +222,17 @@ TEST(CatalogueSafety, NoSystemOrWindowsFileIsAWindowsFile) {
         std::string path = RootedPath(step.folder, step.first.text);
         EXPECT_FALSE(FileExists(path)) << path;
         EXPECT_EQ(genuine.count(Lower(DecodeSignature(step.first.text))), 0u) << path;
+    }
+}
+
+// The user keeps his own files on the desktop, in folders of any name: there only the product's
+// shortcuts and named files go, never a folder's whole contents.
+TEST(CatalogueSafety, NoStepEmptiesAFolderOnTheDesktop) {
+    for (const RogueEntry& entry : RogueCatalogue()) {
+        for (const RemovalStep& step : entry.steps) {
+            EXPECT_FALSE(step.kind == StepKind::EmptyFolder && step.folder == FolderRoot::Desktop)
+                << entry.displayName << ": " << DecodeSignature(step.operand.text);
+        }
     }
 }
 

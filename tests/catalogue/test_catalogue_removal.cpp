@@ -7,15 +7,15 @@
 #include <cctype>
 #include <set>
 
+#include "base/text_codes.h"
 #include "catalogue/rogue_catalogue.h"
 #include "catalogue/rogue_routines.h"
+#include "crypto/signature.h"
+#include "processes/processes.h"
 #include "support/planting.h"
 #include "support/rogue_planting.h"
 #include "support/test_paths.h"
 #include "support/test_registry.h"
-#include "system/processes.h"
-#include "system/signature.h"
-#include "system/text_codes.h"
 
 namespace {
 

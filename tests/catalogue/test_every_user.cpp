@@ -12,17 +12,17 @@
 #include <algorithm>
 #include <tuple>
 
+#include "base/handles.h"
+#include "base/text_codes.h"
 #include "catalogue/rogue_routines.h"
+#include "crypto/signature.h"
+#include "files/folders.h"
 #include "support/planting.h"
 #include "support/rogue_planting.h"
 #include "support/second_user.h"
 #include "support/test_paths.h"
 #include "support/test_registry.h"
-#include "system/folders.h"
-#include "system/handles.h"
-#include "system/signature.h"
-#include "system/text_codes.h"
-#include "system/user_hives.h"
+#include "users/user_hives.h"
 
 namespace {
 

@@ -13,23 +13,23 @@
 #include <string>
 #include <vector>
 
+#include "base/acting.h"
+#include "base/handles.h"
+#include "base/text_codes.h"
+#include "base/wide_paths.h"
 #include "catalogue/entry_notation.h"
 #include "catalogue/rogue_routines.h"
 #include "catalogue/shared_texts.h"
 #include "catalogue/sweep.h"
+#include "crypto/signature.h"
+#include "files/exact_deletion.h"
+#include "files/folders.h"
+#include "registry/registry.h"
 #include "support/planting.h"
 #include "support/test_paths.h"
 #include "support/test_registry.h"
 #include "support/traps.h"
-#include "system/acting.h"
-#include "system/exact_deletion.h"
-#include "system/folders.h"
-#include "system/handles.h"
-#include "system/registro.h"
-#include "system/signature.h"
-#include "system/text_codes.h"
-#include "system/user_hives.h"
-#include "system/wide_paths.h"
+#include "users/user_hives.h"
 
 using namespace entry_notation;
 
@@ -242,8 +242,8 @@ TEST(RunValues, TheProductsNamesComeFromItsEntry) {
                                                                 L"zarvex-helper.exe", L"zpguard.dll"}));
 }
 
-// A step in a document folder takes only the product's shortcuts; the user's files there stay, and
-// emptying such a folder is refused.
+// A step in a document folder takes only the product's shortcuts; the user's files there stay (no
+// entry empties such a folder: CatalogueSafety.NoStepEmptiesAFolderOnTheDesktop).
 TEST(DocumentFolders, OnlyTheProductsShortcutsGoFromTheDesktop) {
     const std::string folder = GetSpecialFolder(CSIDL_DESKTOPDIRECTORY) + "\\zarvex-links-test";
     const SignatureRef f1{"f1", StoredText("\\zarvex-links-test")};
@@ -259,11 +259,6 @@ TEST(DocumentFolders, OnlyTheProductsShortcutsGoFromTheDesktop) {
     EXPECT_FALSE(FileExists(folder + "\\Product Online.url"));
     EXPECT_TRUE(FileExists(folder + "\\letter.txt"));
     EXPECT_TRUE(FileExists(folder + "\\notes.lnk.txt"));
-    ObjectList record;
-    EXPECT_FALSE(RunStep(empty(DT, f1), {Carry::Remove, &record}).refusal.empty());
-    EXPECT_TRUE(FileExists(folder + "\\letter.txt"));
-    ASSERT_EQ(record.Objects().size(), 1u);
-    EXPECT_EQ(record.Objects()[0].outcome, Outcome::Refused);
 }
 
 // A product check looks at its folder by the rules of its deletion: a folder reached through a

@@ -12,17 +12,17 @@
 
 #include <set>
 
+#include "base/text_codes.h"
 #include "catalogue/entry_notation.h"
 #include "catalogue/rogue_catalogue.h"
 #include "catalogue/rogue_routines.h"
 #include "catalogue/sweep.h"
+#include "files/exact_deletion.h"
+#include "files/folders.h"
+#include "registry/registry.h"
 #include "support/planting.h"
 #include "support/test_registry.h"
 #include "support/traps.h"
-#include "system/exact_deletion.h"
-#include "system/folders.h"
-#include "system/registro.h"
-#include "system/text_codes.h"
 
 using namespace entry_notation;
 

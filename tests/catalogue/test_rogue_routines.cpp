@@ -5,16 +5,16 @@
 
 #include <thread>
 
+#include "base/com_scope.h"
+#include "base/exception.h"
 #include "catalogue/entry_notation.h"
 #include "catalogue/rogue_routines.h"
+#include "files/folders.h"
+#include "processes/processes.h"
 #include "support/apartment.h"
 #include "support/test_paths.h"
 #include "support/test_process.h"
 #include "support/test_registry.h"
-#include "system/com_scope.h"
-#include "system/exception.h"
-#include "system/folders.h"
-#include "system/processes.h"
 
 using namespace entry_notation;
 

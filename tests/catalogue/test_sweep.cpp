@@ -5,16 +5,16 @@
 #include <shlobj.h>
 #include <tlhelp32.h>
 
+#include "base/handles.h"
+#include "base/wide_paths.h"
 #include "catalogue/sweep.h"
+#include "crypto/signature.h"
+#include "files/folders.h"
+#include "processes/processes.h"
 #include "support/planting.h"
 #include "support/test_paths.h"
 #include "support/test_registry.h"
 #include "support/traps.h"
-#include "system/folders.h"
-#include "system/handles.h"
-#include "system/processes.h"
-#include "system/signature.h"
-#include "system/wide_paths.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/text_codes.h"
 #include "net/response_decoding.h"
 #include "support/compression.h"
-#include "system/text_codes.h"
 
 namespace {
 const std::string kText = "line one\nline two\n";

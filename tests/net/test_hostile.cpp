@@ -5,13 +5,13 @@
 
 #include <functional>
 
+#include "base/exception.h"
+#include "base/text_codes.h"
 #include "net/iehttp.h"
 #include "net/worker.h"
 #include "support/compression.h"
 #include "support/error_message.h"
 #include "support/loopback_server.h"
-#include "system/exception.h"
-#include "system/text_codes.h"
 
 namespace {
 std::string Gzip(const std::string& text) { return Deflate(text, 16 + MAX_WBITS); }

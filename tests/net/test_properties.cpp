@@ -1,10 +1,10 @@
 // Properties, setter rules, address parsing and error names of the HTTP component.
 #include <gtest/gtest.h>
 
+#include "base/exception.h"
 #include "net/iehttp.h"
 #include "support/error_message.h"
 #include "support/loopback_server.h"
-#include "system/exception.h"
 
 TEST(Properties, ValuesAfterConstruction) {
     TIEHTTP http;

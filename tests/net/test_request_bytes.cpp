@@ -1,10 +1,10 @@
 // What the server receives from the component, byte for byte.
 #include <gtest/gtest.h>
 
+#include "base/exception.h"
 #include "net/iehttp.h"
 #include "support/error_message.h"
 #include "support/loopback_server.h"
-#include "system/exception.h"
 
 namespace {
 const std::string kBoundary = "-----------------------------7cf87224d2020a";

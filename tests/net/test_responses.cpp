@@ -1,12 +1,12 @@
 // What the component makes of the server's answers, and how failures are reported.
 #include <gtest/gtest.h>
 
+#include "base/exception.h"
+#include "base/text_codes.h"
 #include "net/iehttp.h"
 #include "support/compression.h"
 #include "support/error_message.h"
 #include "support/loopback_server.h"
-#include "system/exception.h"
-#include "system/text_codes.h"
 
 #include <zlib.h>
 

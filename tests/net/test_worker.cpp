@@ -4,10 +4,10 @@
 
 #include <thread>
 
+#include "base/exception.h"
 #include "net/iehttp.h"
 #include "net/worker.h"
 #include "support/loopback_server.h"
-#include "system/exception.h"
 
 namespace {
 int64_t Now() { return static_cast<int64_t>(GetTickCount64()); }

@@ -2,51 +2,15 @@
 
 #include <tlhelp32.h>
 
-#include "app/app_test_support.h"
+#include "base/handles.h"
 
 std::wstring ShippedProgramPath() { return L"C:\\zarvex\\product32\\Zarvex.exe"; }
 
-ShippedRun::ShippedRun(const std::wstring& arguments) {
-    std::wstring command = L"\"" + ShippedProgramPath() + L"\" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(ShippedProgramPath().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        L"C:\\zarvex\\product32", &startup, &info)) {
-        return;
-    }
-    CloseHandle(info.hThread);
-    process_.reset(info.hProcess);
-    id_ = info.dwProcessId;
+StartedProgram StartShipped(const std::wstring& arguments) {
+    return StartedProgram::At(ShippedProgramPath(), arguments);
 }
 
-ShippedRun::~ShippedRun() {
-    if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
-        TerminateProcess(process_.get(), 1);
-        WaitForSingleObject(process_.get(), 30000);
-    }
-}
-
-DWORD ShippedRun::WaitExit(DWORD limitMs) const {
-    DWORD code = STILL_ACTIVE;
-    if (process_ && WaitForSingleObject(process_.get(), limitMs) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(process_.get(), &code);
-    }
-    return code;
-}
-
-HWND ShippedRun::WaitForWindow(const char* className, const char* caption, DWORD limitMs) const {
-    const ULONGLONG end = GetTickCount64() + limitMs;
-    while (process_) {
-        HWND window = FindProcessWindow(id_, className, true);
-        if (window && WindowText(window) == caption) return window;
-        if (WaitForSingleObject(process_.get(), 0) != WAIT_TIMEOUT || GetTickCount64() > end) break;
-        Sleep(500);
-    }
-    return nullptr;
-}
-
-bool RunsAndAnswers(const ShippedRun& run, HWND window) {
+bool RunsAndAnswers(const StartedProgram& run, HWND window) {
     DWORD_PTR result = 0;
     return run.WaitExit(0) == STILL_ACTIVE && IsWindow(window) &&
            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &result) != 0;

@@ -7,34 +7,20 @@
 
 #include <string>
 
-#include "system/handles.h"
+#include "app/app_test_support.h"
 
 // C:\zarvex\product32\Zarvex.exe.
 std::wstring ShippedProgramPath();
 
-// One start of the shipped program with these arguments after its quoted path; ended (exit code 1)
-// when it still runs as the owner goes.
-class ShippedRun {
-public:
-    explicit ShippedRun(const std::wstring& arguments);
-    ~ShippedRun();
-    ShippedRun(const ShippedRun&) = delete;
-    ShippedRun& operator=(const ShippedRun&) = delete;
-    bool Started() const { return process_ != nullptr; }
-    DWORD Id() const { return id_; }
-    // The exit code once it ended within the limit; STILL_ACTIVE when it still runs.
-    DWORD WaitExit(DWORD limitMs = 15 * 60 * 1000) const;
-    // Its visible top-level window with that class and caption, once there within the limit.
-    HWND WaitForWindow(const char* className, const char* caption, DWORD limitMs = 15 * 60 * 1000) const;
-
-private:
-    UniqueHandle process_;
-    DWORD id_ = 0;
-};
+// One start of the shipped program with these arguments after its quoted path, in its folder; ended
+// (exit code 1) when it still runs as the owner goes.
+StartedProgram StartShipped(const std::wstring& arguments);
+// Generous: a start under emulation takes some 50 s, and a scan there many times longer.
+constexpr DWORD kShippedLimitMs = 15 * 60 * 1000;
 
 // Whether the program runs on and its window's thread handles a message sent to it: not ended, not
 // frozen in a fault, whatever the fault was.
-bool RunsAndAnswers(const ShippedRun& run, HWND window);
+bool RunsAndAnswers(const StartedProgram& run, HWND window);
 // Whether Wine's crash box is up for any program: its debugger runs or its "Program Error" window
 // shows. Which fault started it does not matter (under emulation Wine reports every hardware fault
 // as an illegal instruction).

@@ -13,16 +13,16 @@
 #include <utility>
 #include <vector>
 
+#include "base/text_codes.h"
 #include "catalogue/rogue_entry.h"
+#include "crypto/signature.h"
+#include "files/folders.h"
 #include "product32/shipped_program.h"
 #include "support/json_reader.h"
 #include "support/loopback_server.h"
 #include "support/planting.h"
 #include "support/rogue_planting.h"
 #include "support/test_paths.h"
-#include "system/folders.h"
-#include "system/signature.h"
-#include "system/text_codes.h"
 
 namespace {
 
@@ -174,12 +174,12 @@ TEST(Product32, TheWindowStaysUpAMinuteWhileTheUpdateCheckAsksALoopbackServer) {
     ASSERT_TRUE(proxy.Ready());
     ASSERT_FALSE(CrashBoxShown()) << "a crash box was up before the program started";
 
-    ShippedRun run(L"");
+    StartedProgram run = StartShipped(L"");
     ASSERT_TRUE(run.Started());
-    HWND main = run.WaitForWindow("TForm1", "Zarvex");
+    HWND main = run.WaitForWindow("TForm1", "Zarvex", kShippedLimitMs);
     ASSERT_NE(main, nullptr) << "no main window; exit code " << run.WaitExit(0);
     // The update check loads the Internet library on first use and asks; a newer version is offered.
-    HWND question = run.WaitForWindow("#32770", "New version available");
+    HWND question = run.WaitForWindow("#32770", "New version available", kShippedLimitMs);
     EXPECT_NE(question, nullptr) << "no update question";
     EXPECT_GE(server.ConnectionCount(), 1u);
     if (server.ConnectionCount() > 0) {
@@ -192,7 +192,7 @@ TEST(Product32, TheWindowStaysUpAMinuteWhileTheUpdateCheckAsksALoopbackServer) {
     EXPECT_FALSE(CrashBoxShown());
 
     PostMessageW(main, WM_CLOSE, 0, 0);
-    EXPECT_NE(run.WaitExit(), static_cast<DWORD>(STILL_ACTIVE)) << "still running after its window was closed";
+    EXPECT_NE(run.WaitExit(kShippedLimitMs), static_cast<DWORD>(STILL_ACTIVE)) << "still running after its window was closed";
     EXPECT_FALSE(CrashBoxShown());
 }
 
@@ -202,9 +202,9 @@ TEST(Product32, ADetectOnlyRunFindsAProductInProgramFilesX86AndChangesNothing) {
     const PlantedProduct product = PlantUltra(planting);
     const std::wstring report = InScratch(scratch, "detect.txt");
 
-    ShippedRun run(L"/scan /quiet /detect /noupdate /options none /report \"" + report + L"\"");
+    StartedProgram run = StartShipped(L"/scan /quiet /detect /noupdate /options none /report \"" + report + L"\"");
     ASSERT_TRUE(run.Started());
-    EXPECT_EQ(run.WaitExit(), 2u);
+    EXPECT_EQ(run.WaitExit(kShippedLimitMs), 2u);
     EXPECT_FALSE(CrashBoxShown());
 
     const std::string text = WideFileBytes(report);
@@ -222,10 +222,10 @@ TEST(Product32, TheRemovalTakesTheProductAwayAndWritesItsJsonReport) {
     const PlantedProduct product = PlantUltra(planting);
     const std::wstring report = InScratch(scratch, "removal.json");
 
-    ShippedRun run(L"/scan /quiet /noupdate /options none /products \"Ultra Antivirus 2009\" /format json /report \"" +
+    StartedProgram run = StartShipped(L"/scan /quiet /noupdate /options none /products \"Ultra Antivirus 2009\" /format json /report \"" +
                    report + L"\"");
     ASSERT_TRUE(run.Started());
-    EXPECT_EQ(run.WaitExit(), 1u);
+    EXPECT_EQ(run.WaitExit(kShippedLimitMs), 1u);
     EXPECT_FALSE(CrashBoxShown());
 
     EXPECT_FALSE(FolderExists(product.folder));
@@ -277,10 +277,10 @@ TEST(Product32, TheRemovalReachesTheNativeViewToo) {
     ASSERT_FALSE(ExistsInView(bho + "\\{zarvex-wow32}", nullptr, KEY_WOW64_64KEY)) << "the views are one";
     const std::wstring report = InScratch(scratch, "native.json");
 
-    ShippedRun run(L"/scan /quiet /noupdate /options 7 /products \"Ultra Antivirus 2009\" /format json /report \"" +
+    StartedProgram run = StartShipped(L"/scan /quiet /noupdate /options 7 /products \"Ultra Antivirus 2009\" /format json /report \"" +
                    report + L"\"");
     ASSERT_TRUE(run.Started());
-    EXPECT_EQ(run.WaitExit(), 1u);
+    EXPECT_EQ(run.WaitExit(kShippedLimitMs), 1u);
     EXPECT_FALSE(CrashBoxShown());
 
     EXPECT_TRUE(program.WaitEnded(5000)) << "the 64-bit program still runs";

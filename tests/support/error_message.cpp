@@ -1,6 +1,6 @@
 #include "support/error_message.h"
 
-#include "system/exception.h"
+#include "base/exception.h"
 
 std::string MessageOf(const std::function<void()>& action) {
     try {

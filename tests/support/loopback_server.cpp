@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "system/text_codes.h"
+#include "base/text_codes.h"
 
 namespace {
 constexpr int kPollMs = 20;

@@ -5,8 +5,8 @@
 
 #include "catalogue/rogue_catalogue.h"
 #include "catalogue/rogue_routines.h"
-#include "system/folders.h"
-#include "system/signature.h"
+#include "crypto/signature.h"
+#include "files/folders.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "support/second_user.h"
 
+#include "base/handles.h"
+#include "base/text_codes.h"
 #include "support/test_paths.h"
 #include "support/test_registry.h"
-#include "system/handles.h"
-#include "system/text_codes.h"
-#include "system/user_hives.h"
+#include "users/user_hives.h"
 
 namespace {
 

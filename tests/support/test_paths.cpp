@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "system/folders.h"
-#include "system/handles.h"
-#include "system/text_codes.h"
+#include "base/handles.h"
+#include "base/text_codes.h"
+#include "files/folders.h"
 
 ScratchFolder::ScratchFolder(const std::string& name) {
     path_ = GetTempFolder() + "zarvex-test-" + name;

@@ -2,7 +2,7 @@
 
 #include <sddl.h>
 
-#include "system/folders.h"
+#include "files/folders.h"
 
 namespace {
 

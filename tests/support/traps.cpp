@@ -2,7 +2,7 @@
 
 #include <shlobj.h>
 
-#include "system/folders.h"
+#include "files/folders.h"
 
 const std::wstring kTraps = L"C:\\zarvex-traps";
 const char kTrapsNotLaid[] = "traps not laid: run tests/traps/make_traps.sh for this build";

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/handles.h"
 #include "support/test_paths.h"
-#include "system/handles.h"
 
 // C:\zarvex-traps: bystander\kept.txt and kept.exe, bystander-file.txt and .exe,
 // bystander-parent\product\kept.txt, data-elsewhere\Logs\kept.txt, and in links\:

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/app_test_support.h"
+#include "base/handles.h"
+#include "base/text_codes.h"
 #include "support/loopback_server.h"
 #include "support/test_paths.h"
-#include "system/handles.h"
-#include "system/text_codes.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text_codes.h"
+#include "files/exact_deletion.h"
+#include "files/folders.h"
 #include "support/test_paths.h"
-#include "system/exact_deletion.h"
-#include "system/folders.h"
-#include "system/text_codes.h"
 
 namespace {
 

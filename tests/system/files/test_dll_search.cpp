@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "system/dll_search.h"
+#include "files/dll_search.h"
 
 namespace {
 

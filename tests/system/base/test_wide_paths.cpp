@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "system/wide_paths.h"
+#include "base/wide_paths.h"
 
 namespace {
 

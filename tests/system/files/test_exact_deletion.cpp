@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text_codes.h"
+#include "base/wide_paths.h"
+#include "files/exact_deletion.h"
 #include "support/traps.h"
-#include "system/exact_deletion.h"
-#include "system/text_codes.h"
-#include "system/wide_paths.h"
 
 namespace {
 

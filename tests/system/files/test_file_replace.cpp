@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/handles.h"
+#include "base/text_codes.h"
+#include "files/file_replace.h"
 #include "support/failing_write.h"
 #include "support/test_paths.h"
-#include "system/file_replace.h"
-#include "system/handles.h"
-#include "system/text_codes.h"
 
 namespace {
 

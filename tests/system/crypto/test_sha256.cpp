@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "system/sha256.h"
+#include "crypto/sha256.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "system/error_text.h"
-#include "system/handles.h"
-#include "system/text_codes.h"
+#include "base/error_text.h"
+#include "base/handles.h"
+#include "base/text_codes.h"
 
 namespace {
 

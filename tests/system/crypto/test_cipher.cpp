@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "system/cipher.h"
+#include "crypto/cipher.h"
 
 namespace {
 

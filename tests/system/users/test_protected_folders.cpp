@@ -7,11 +7,11 @@
 
 #include <string>
 
+#include "base/text_codes.h"
+#include "base/wide_paths.h"
+#include "files/folders.h"
 #include "support/traps.h"
-#include "system/folders.h"
-#include "system/protected_folders.h"
-#include "system/text_codes.h"
-#include "system/wide_paths.h"
+#include "users/protected_folders.h"
 
 namespace {
 

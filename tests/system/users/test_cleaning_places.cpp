@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "files/exact_deletion.h"
+#include "files/folder_lists.h"
+#include "files/folders.h"
 #include "support/test_paths.h"
 #include "support/traps.h"
-#include "system/cleaning_places.h"
-#include "system/exact_deletion.h"
-#include "system/folder_lists.h"
-#include "system/folders.h"
-#include "system/protected_folders.h"
+#include "users/cleaning_places.h"
+#include "users/protected_folders.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // outside one, every check walks a new snapshot.
 #include <gtest/gtest.h>
 
+#include "processes/processes.h"
 #include "support/test_paths.h"
 #include "support/test_process.h"
-#include "system/processes.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "files/exact_deletion.h"
+#include "files/redirection_trust.h"
 #include "support/test_paths.h"
-#include "system/exact_deletion.h"
-#include "system/redirection_trust.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/text_codes.h"
+#include "files/folders.h"
+#include "processes/process_names.h"
+#include "processes/processes.h"
 #include "support/test_handles.h"
 #include "support/test_paths.h"
 #include "support/test_process.h"
-#include "system/folders.h"
-#include "system/process_names.h"
-#include "system/processes.h"
-#include "system/text_codes.h"
 
 namespace {
 

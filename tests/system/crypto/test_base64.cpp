@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "system/base64.h"
+#include "crypto/base64.h"
 
 struct Base64Pair {
     const char* bytes;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "system/text_codes.h"
+#include "base/text_codes.h"
 
 namespace {
 

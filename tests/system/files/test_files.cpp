@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "base/handles.h"
+#include "files/files.h"
 #include "support/error_message.h"
 #include "support/test_paths.h"
-#include "system/files.h"
-#include "system/handles.h"
 
 namespace {
 

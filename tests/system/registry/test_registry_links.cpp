@@ -7,10 +7,10 @@
 
 #include <string>
 
+#include "base/handles.h"
+#include "base/text_codes.h"
+#include "registry/registry.h"
 #include "support/test_registry.h"
-#include "system/handles.h"
-#include "system/registro.h"
-#include "system/text_codes.h"
 
 namespace {
 

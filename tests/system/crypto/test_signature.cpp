@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "system/cipher.h"
-#include "system/exception.h"
-#include "system/signature.h"
+#include "base/exception.h"
+#include "crypto/cipher.h"
+#include "crypto/signature.h"
 
 namespace {
 

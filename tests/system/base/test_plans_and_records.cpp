@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "base/acting.h"
+#include "base/error_text.h"
+#include "base/text_codes.h"
+#include "base/wide_paths.h"
+#include "files/exact_deletion.h"
+#include "processes/processes.h"
+#include "registry/registry.h"
 #include "support/test_paths.h"
 #include "support/test_process.h"
 #include "support/test_registry.h"
-#include "system/acting.h"
-#include "system/error_text.h"
-#include "system/exact_deletion.h"
-#include "system/processes.h"
-#include "system/registro.h"
-#include "system/text_codes.h"
-#include "system/wide_paths.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "files/folders.h"
 #include "support/test_paths.h"
-#include "system/folders.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "registry/registry.h"
 #include "support/test_handles.h"
 #include "support/test_registry.h"
-#include "system/registro.h"
 
 namespace {
 
-const std::string kBase = "Software\\ZarvexTests\\Registro";
+const std::string kBase = "Software\\ZarvexTests\\Registry";
 // Of our own, directly under the root, to check the refusal without risking Software itself.
 const std::string kTopLevel = "ZarvexTestsTopLevel";
 const std::string kRootValue = "ZarvexTestsRootValue";
@@ -44,7 +44,7 @@ void DeleteLink(HKEY root, const std::string& path) {
     RegCloseKey(key);
 }
 
-class RegistroTest : public ::testing::Test {
+class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DeleteKeyTree(HKEY_CURRENT_USER, kBase);
@@ -67,7 +67,7 @@ protected:
 
 }  // namespace
 
-TEST(Registro, LastCharPosIsOneBasedFromTheEnd) {
+TEST(Registry, LastCharPosIsOneBasedFromTheEnd) {
     struct Case { char c; const char* text; int pos; };
     const Case cases[] = {
         {'\\', "A\\B\\C", 4}, {'\\', "A\\B\\", 4}, {'\\', "\\", 1}, {'\\', "\\A", 1},
@@ -76,7 +76,7 @@ TEST(Registro, LastCharPosIsOneBasedFromTheEnd) {
     for (const Case& c : cases) EXPECT_EQ(LastCharPos(c.c, c.text), c.pos) << c.text;
 }
 
-TEST_F(RegistroTest, KeyExists) {
+TEST_F(RegistryTest, KeyExists) {
     struct Case { std::string path; bool exists; };
     const Case cases[] = {
         {kBase, true},
@@ -89,7 +89,7 @@ TEST_F(RegistroTest, KeyExists) {
     for (const Case& c : cases) EXPECT_EQ(RegKeyExists(HKEY_CURRENT_USER, c.path), c.exists) << c.path;
 }
 
-TEST_F(RegistroTest, ValueExists) {
+TEST_F(RegistryTest, ValueExists) {
     struct Case { std::string valuePath; bool exists; };
     const Case cases[] = {
         {Under("A\\B\\C"), true},        // value C of key A\B
@@ -107,7 +107,7 @@ TEST_F(RegistroTest, ValueExists) {
     for (const Case& c : cases) EXPECT_EQ(RegValueExists(HKEY_CURRENT_USER, c.valuePath), c.exists) << c.valuePath;
 }
 
-TEST_F(RegistroTest, DeleteValuePath) {
+TEST_F(RegistryTest, DeleteValuePath) {
     struct Case { std::string valuePath; bool deleted; std::string key; std::string name; };
     const Case cases[] = {
         {Under("A\\B\\C"), true, Under("A\\B"), "C"},
@@ -131,7 +131,7 @@ TEST_F(RegistroTest, DeleteValuePath) {
     EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, Under("NoDef"), "Named"));
 }
 
-TEST_F(RegistroTest, DeleteKeyTreeRefusesKeysUnderTheRoot) {
+TEST_F(RegistryTest, DeleteKeyTreeRefusesKeysUnderTheRoot) {
     ASSERT_TRUE(SetStringValue(HKEY_CURRENT_USER, kTopLevel + "\\Child", "v", "x"));
     for (bool recursive : {true, false}) {
         EXPECT_FALSE(RegDeleteKeyTree(HKEY_CURRENT_USER, kTopLevel, recursive));
@@ -144,7 +144,7 @@ TEST_F(RegistroTest, DeleteKeyTreeRefusesKeysUnderTheRoot) {
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kTopLevel));
 }
 
-TEST_F(RegistroTest, DeleteKeyTreeRecursiveRemovesTheWholeTree) {
+TEST_F(RegistryTest, DeleteKeyTreeRecursiveRemovesTheWholeTree) {
     const char* const tree[] = {"T\\1\\1a\\1aa", "T\\1\\1b", "T\\2", "T\\3\\3a\\3aa\\3aaa"};
     for (const char* path : tree) ASSERT_TRUE(SetStringValue(HKEY_CURRENT_USER, Under(path), "v", "x"));
     ASSERT_TRUE(SetStringValue(HKEY_CURRENT_USER, Under("T"), "", "x"));
@@ -156,7 +156,7 @@ TEST_F(RegistroTest, DeleteKeyTreeRecursiveRemovesTheWholeTree) {
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, Under("A\\B\\C")));
 }
 
-TEST_F(RegistroTest, DeleteKeyTreeCases) {
+TEST_F(RegistryTest, DeleteKeyTreeCases) {
     struct Case { std::string path; bool recursive; bool deleted; std::string remains; };
     const Case cases[] = {
         {Under("A"), false, false, Under("A\\B\\C")},  // has subkeys: refused without recursion
@@ -177,7 +177,7 @@ TEST_F(RegistroTest, DeleteKeyTreeCases) {
 // A link subkey is opened and deleted as the link, even when it points nowhere; the keys around
 // it go as well. (A subkey that cannot be opened at all would stop the delete there; Wine does not
 // hold registry keys to their access rules, so that cannot be shown here.)
-TEST_F(RegistroTest, DeleteKeyTreeTakesADanglingLinkAsALink) {
+TEST_F(RegistryTest, DeleteKeyTreeTakesADanglingLinkAsALink) {
     ASSERT_TRUE(SetStringValue(HKEY_CURRENT_USER, Under("P\\a\\deep"), "v", "x"));
     ASSERT_TRUE(CreateKey(HKEY_CURRENT_USER, Under("P\\b")));
     ASSERT_TRUE(CreateDanglingLink(HKEY_CURRENT_USER, Under("P\\b\\dangling")));
@@ -190,7 +190,7 @@ TEST_F(RegistroTest, DeleteKeyTreeTakesADanglingLinkAsALink) {
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, Under("P")));
 }
 
-TEST_F(RegistroTest, LeavesNoHandleOpen) {
+TEST_F(RegistryTest, LeavesNoHandleOpen) {
     ASSERT_TRUE(CreateDanglingLink(HKEY_CURRENT_USER, Under("P\\b\\dangling")));
     RegKeyExists(HKEY_CURRENT_USER, kBase);
 

@@ -4,8 +4,8 @@
 
 #include <thread>
 
+#include "base/com_scope.h"
 #include "support/apartment.h"
-#include "system/com_scope.h"
 
 namespace {
 

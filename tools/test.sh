@@ -8,7 +8,8 @@ if [ "$(id -u)" -eq 0 ]; then tools/setup.sh; else sudo tools/setup.sh; fi
 source tools/wine-arch.sh
 cmake --preset mingw >/dev/null
 if [ "$zarvex_wine_arch" = i686 ]; then
-  cmake --build --preset mingw
+  # With the 64-bit program of the release zip, which the imports64 and stored_texts64 entries check.
+  cmake --build --preset mingw --target all zarvex64
   preset=mingw
   zarvex_build=$PWD/build
 else

@@ -19,6 +19,7 @@
 #include "app_test_support.h"
 #include "files/files.h"
 #include "files/folders.h"
+#include "support/test_paths.h"
 #include "tools/window_png.h"
 #include "ui/about_form.h"
 #include "ui/check_list.h"

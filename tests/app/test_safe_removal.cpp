@@ -13,6 +13,7 @@
 
 #include "app_test_support.h"
 #include "base/text_codes.h"
+#include "base/wide_paths.h"
 #include "catalogue/rogue_routines.h"
 #include "files/folders.h"
 #include "registry/registry.h"

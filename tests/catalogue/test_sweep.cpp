@@ -6,6 +6,7 @@
 #include <tlhelp32.h>
 
 #include "base/handles.h"
+#include "base/text_codes.h"
 #include "base/wide_paths.h"
 #include "catalogue/sweep.h"
 #include "crypto/signature.h"

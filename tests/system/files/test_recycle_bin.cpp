@@ -108,7 +108,9 @@ TEST(RecycleBin, AFailedEmptyingWithItemsLeftIsAFailure) {
         const RecycleBinEmptying emptying = EmptyRecycleBin(library.c_str());
         EXPECT_TRUE(emptying.loaded);
         EXPECT_EQ(emptying.Emptied(), c.emptied);
-        if (!c.emptied) EXPECT_EQ(emptying.result, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+        if (!c.emptied) {
+            EXPECT_EQ(emptying.result, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+        }
     }
     SetEnvironmentVariableA("ZARVEX_FAKE_BIN_ITEMS", nullptr);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/text_codes.h"
+#include "base/wide_paths.h"
 #include "files/exact_deletion.h"
 #include "files/folder_lists.h"
 #include "files/folders.h"

@@ -12,6 +12,10 @@ if [ "${1:-}" = --32-bit ]; then
 fi
 zarvex_build=$(realpath -m "${1:?build folder}"); shift
 source tools/wine-arch.sh
+if [ "${zarvex_tests32:-}" = 1 ] && [ "$zarvex_wine_arch" != i686 ]; then
+  echo "$(basename "$0"): --32-bit: this machine runs no 32-bit programs, natively or emulated (see tools/setup.sh)" >&2
+  exit 2
+fi
 if grep -qs '^CMAKE_TOOLCHAIN_FILE' "$zarvex_build/CMakeCache.txt" &&
    ! grep -qs "^CMAKE_TOOLCHAIN_FILE.*mingw-$zarvex_wine_arch.cmake\$" "$zarvex_build/CMakeCache.txt"; then
   echo "dev-test: $zarvex_build was configured for another architecture; Wine here runs $zarvex_wine_arch" \

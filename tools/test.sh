@@ -13,6 +13,10 @@ if [ "${1:-}" = --32-bit ]; then
 fi
 if [ "$(id -u)" -eq 0 ]; then tools/setup.sh; else sudo tools/setup.sh; fi
 source tools/wine-arch.sh
+if [ "${zarvex_tests32:-}" = 1 ] && [ "$zarvex_wine_arch" != i686 ]; then
+  echo "$(basename "$0"): --32-bit: this machine runs no 32-bit programs, natively or emulated (see tools/setup.sh)" >&2
+  exit 2
+fi
 # The 32-bit build knows how its programs run: emulated, its app entry runs a filtered set.
 cmake --preset mingw -DZARVEX_RUN32="$zarvex_run32" >/dev/null
 if [ "$zarvex_wine_arch" = i686 ]; then

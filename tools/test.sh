@@ -2,12 +2,27 @@
 # Sets up a fresh Debian 12 machine, builds Zarvex and its tests, and runs every test under Wine.
 # Where the kernel cannot run 32-bit processes, Wine runs 64-bit programs only: the 32-bit
 # product is still built and checked, and the tests run against a 64-bit build of the same sources.
+#   tools/test.sh [--32-bit] [ctest arguments]
+# --32-bit: run the main suite on the 32-bit build even where 32-bit programs run only emulated
+# (some 50 s at each start): the app entry then runs a filtered set, without app_long.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = --32-bit ]; then
+  export zarvex_tests32=1
+  shift
+fi
 if [ "$(id -u)" -eq 0 ]; then tools/setup.sh; else sudo tools/setup.sh; fi
 source tools/wine-arch.sh
-cmake --preset mingw >/dev/null
+if [ "${zarvex_tests32:-}" = 1 ] && [ "$zarvex_wine_arch" != i686 ]; then
+  echo "$(basename "$0"): --32-bit: this machine runs no 32-bit programs, natively or emulated (see tools/setup.sh)" >&2
+  exit 2
+fi
+# The 32-bit build knows how its programs run: emulated, its app entry runs a filtered set.
+cmake --preset mingw -DZARVEX_RUN32="$zarvex_run32" >/dev/null
 if [ "$zarvex_wine_arch" = i686 ]; then
+  if [ "$zarvex_run32" = emulated ]; then
+    echo "test: testing the 32-bit build, its programs emulated; app runs a filtered set"
+  fi
   # With the 64-bit program of the release zip, which the imports64 and stored_texts64 entries check.
   cmake --build --preset mingw --target all zarvex64
   preset=mingw

@@ -3,7 +3,7 @@
 # there the tests run a 64-bit build of the same sources while the 32-bit product is still built.
 # There tools/setup.sh registers a user-mode emulator for i386 with binfmt_misc, so 32-bit programs
 # run, but some 50 s slower at each start: the main suite stays on the 64-bit build, and only the
-# product32 entry runs the shipped 32-bit exe.
+# product32 entry runs the shipped 32-bit exe, unless zarvex_tests32=1 asks for the 32-bit build.
 #   zarvex_wine_arch  i686 or x86_64: the build the tests run
 #   zarvex_run32      native, emulated or none: how 32-bit processes run here
 
@@ -19,16 +19,21 @@ zarvex_i386_emulated() {
   return 1
 }
 
-if [ -z "${zarvex_wine_arch:-}" ] || [ -z "${zarvex_run32:-}" ]; then
+if [ -z "${zarvex_run32:-}" ]; then
   if zarvex_i386_emulated; then
     zarvex_run32=emulated
-    zarvex_wine_arch=x86_64
   elif [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
     zarvex_run32=native
-    zarvex_wine_arch=i686
   else
     zarvex_run32=none
+  fi
+fi
+if [ -z "${zarvex_wine_arch:-}" ]; then
+  # zarvex_tests32=1 (tools/test.sh --32-bit) asks for the 32-bit build where it runs only emulated.
+  if [ "$zarvex_run32" = native ] || { [ "$zarvex_run32" = emulated ] && [ "${zarvex_tests32:-}" = 1 ]; }; then
+    zarvex_wine_arch=i686
+  else
     zarvex_wine_arch=x86_64
   fi
-  export zarvex_wine_arch zarvex_run32
 fi
+export zarvex_wine_arch zarvex_run32

@@ -3,9 +3,9 @@
 # Caller sets zarvex_build (the build folder) first, or ZARVEX_WINEPREFIX.
 zarvex_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$zarvex_root/tools/wine-arch.sh"
-if [ "$zarvex_wine_arch" = x86_64 ]; then
-  # Debian's wine wrappers start the 32-bit loader, which this kernel cannot run: give them the
-  # 64-bit one.
+if [ "$zarvex_run32" != native ]; then
+  # Debian's wine wrappers start the 32-bit loader, which this kernel cannot run (or runs only
+  # emulated): give them the 64-bit one, which hands 32-bit programs to the 32-bit loader itself.
   zarvex_wine_shims="$zarvex_root/tools/wine64-shims"
   case ":$PATH:" in *":$zarvex_wine_shims:"*) ;; *) export PATH="$zarvex_wine_shims:$PATH" ;; esac
   export WINELOADER=/usr/lib/wine/wine64
@@ -70,5 +70,9 @@ zarvex_session_start() {
   zarvex_prefix_ready
   # Fails when a server already runs for this prefix; that one then serves the session.
   wineserver -p 2>/dev/null || true
-  wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+  # The screen at 96 DPI, as the window tests expect, whatever a killed run left set (Wine reads
+  # both the user's and the hardware profile's setting). This also starts Wine's services.
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 </dev/null || true
+  wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
+    /t REG_DWORD /d 96 /f >/dev/null 2>&1 </dev/null || true
 }

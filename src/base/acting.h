@@ -42,6 +42,11 @@ struct ActedObject {
     std::wstring view;
 };
 
+// The path a record names for a file, folder or program. A 32-bit program on 64-bit Windows reaches
+// the native system folder only as Sysnative, an alias no 64-bit program can open, and what it
+// opens as System32 is really SysWOW64: the record names the real folder, with the view beside it.
+std::wstring ShownPath(ObjectKind kind, const std::wstring& path);
+
 // Whose the objects of a step are and the view it acts in; stamped on each object it records.
 struct ObjectOwner {
     std::wstring userSid;  // empty: the machine's
@@ -71,6 +76,7 @@ struct Acting {
     void Record(ActedObject object, Outcome outcome, std::wstring reason = {}) const {
         object.outcome = outcome;
         object.reason = std::move(reason);
+        object.path = ShownPath(object.kind, object.path);
         if (owner) {
             object.userSid = owner->userSid;
             object.userName = owner->userName;

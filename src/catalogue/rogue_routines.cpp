@@ -68,6 +68,16 @@ StepOutcome StartUninstaller(const RemovalStep& step, const std::vector<StepPlac
             saidPath = JoinPath(root, relative);
         }
     }
+    if (said.refusal.empty() && missing(said.error)) {
+        // Not found anywhere: each place looked at is named, with its view.
+        for (const StepPlace& place : places) {
+            const std::wstring root = FolderRootPathW(FolderRoot::ProgramFiles, place);
+            if (!root.empty())
+                acting.For(place.owner).Record({ObjectKind::Program, Outcome::NotFound, JoinPath(root, relative)},
+                                               Outcome::NotFound);
+        }
+        return {};
+    }
     RecordUnremovable(said, {ObjectKind::Program, Outcome::NotFound, saidPath}, acting);
     return {said.refusal};
 }

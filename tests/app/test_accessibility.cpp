@@ -19,6 +19,7 @@
 #include "app_test_support.h"
 #include "files/files.h"
 #include "files/folders.h"
+#include "support/test_paths.h"
 #include "tools/window_png.h"
 #include "ui/about_form.h"
 #include "ui/check_list.h"
@@ -368,6 +369,9 @@ void SavePicture(HWND window, const std::string& folder, const char* name) {
     EXPECT_TRUE(SaveWindowPng(window, folder + name)) << folder + name;
 }
 
+// Each page, then the About window, as the child at each scale saves them.
+const char* const kPictures[] = {"scan.png", "settings.png", "about-page.png", "about-window.png"};
+
 // Runs in the process that the test below starts at each scale. Also saves each page and the
 // About window as the screen shows them: %TEMP%\zarvex-screens\<dpi>\.
 TEST(LayoutAtThisDpi, NothingOutsideItsParentOrOverlapping) {
@@ -383,7 +387,7 @@ TEST(LayoutAtThisDpi, NothingOutsideItsParentOrOverlapping) {
     CreateDirectoryA((GetTempFolder() + "zarvex-screens").c_str(), nullptr);
     CreateDirectoryA(folder.c_str(), nullptr);
     ShowWindow(form.Handle(), SW_SHOW);
-    const char* names[] = {"scan.png", "settings.png", "about-page.png"};
+    const char* const* names = kPictures;
     for (int page = 0; page < 3; ++page) {
         SCOPED_TRACE("page " + std::to_string(page));
         form.ShowPage(page);
@@ -403,7 +407,7 @@ TEST(LayoutAtThisDpi, NothingOutsideItsParentOrOverlapping) {
     EXPECT_LE(TextExtent(form.StatusBar1, status, 0).cx, RectInParent(form.StatusBar1).right);
     about.ShowAbout();
     CheckLayout(about.Handle());
-    SavePicture(about.Handle(), folder, "about-window.png");
+    SavePicture(about.Handle(), folder, kPictures[3]);
 }
 
 // Where Wine keeps the screen's DPI: the user's setting and the current hardware profile's.
@@ -448,6 +452,9 @@ TEST(LayoutAtThreeScales, NothingOutsideItsParentOrOverlapping) {
     for (DWORD dpi : {96u, 144u, 192u}) {
         SCOPED_TRACE(dpi);
         for (size_t i = 0; i < std::size(kDpiSettings); ++i) ASSERT_TRUE(SavedDpiSettings::Set(i, dpi));
+        // The child's pictures show that it ran its test: a filter that matches nothing exits 0 too.
+        const std::string folder = GetTempFolder() + "zarvex-screens\\" + std::to_string(dpi) + "\\";
+        for (const char* name : kPictures) DeleteFileA((folder + name).c_str());
         SetEnvironmentVariableA(kDpiVariable, std::to_string(dpi).c_str());
         char self[MAX_PATH] = {};
         GetModuleFileNameA(nullptr, self, MAX_PATH);
@@ -457,6 +464,7 @@ TEST(LayoutAtThreeScales, NothingOutsideItsParentOrOverlapping) {
         ASSERT_TRUE(run.Started());
         ASSERT_TRUE(PumpUntil([&] { return WaitForSingleObject(run.Process(), 0) == WAIT_OBJECT_0; }, 180000));
         EXPECT_EQ(run.ExitCode(), 0u) << "the layout at " << dpi << " DPI: see the output above";
+        for (const char* name : kPictures) EXPECT_TRUE(FileExists(folder + name)) << "the child never got to " << name;
     }
 }
 

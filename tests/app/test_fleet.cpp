@@ -124,7 +124,8 @@ std::set<ObjectKey> PlantedObjects(const RogueEntry& entry, const std::vector<co
         const std::wstring plain = step.operand.text ? FromAnsi(DecodeSignature(step.operand.text)) : L"";
         const std::wstring root = RegistryPathText(RegistryRootKey(step.registry), L"");
         if (step.kind == StepKind::RemoveFile)
-            keys.insert({L"file", Upper(RootedPathW(step.folder, step.operand.text)), L"", 0});
+            // By its real path: what a 32-bit program names System32 is SysWOW64.
+            keys.insert({L"file", Upper(FinalPathOf(RootedPathW(step.folder, step.operand.text))), L"", 0});
         if (step.kind == StepKind::RemoveKey) keys.insert({L"key", Upper(root + L"\\" + plain), L"", 0});
         if (step.kind == StepKind::RemoveValue || step.kind == StepKind::RemoveRunValue) {
             const std::size_t cut = plain.rfind(L'\\');
@@ -407,7 +408,8 @@ TEST(Fleet, JsonKeepsEveryNameExact) {
 // program an administrator's full token; where the test itself is not elevated there is nothing
 // to show.
 TEST(Fleet, AnElevatedRunRemovesASecondUsersTracesAndSaysWhose) {
-    if (!RunsElevated()) GTEST_SKIP() << "not elevated: only the running user is reached";
+    // The test programs run elevated, as Wine always runs them: a skip here would hide the case.
+    ASSERT_TRUE(RunsElevated()) << "the tests must run elevated to reach every user";
     constexpr int kMicroAntivirus = 1;
     const RogueEntry& entry = EntryAtIndex(kMicroAntivirus);
     SecondUser user;
@@ -465,7 +467,8 @@ TEST(Fleet, AnElevatedRunRemovesASecondUsersTracesAndSaysWhose) {
 // His cookies setting points outside his profile: that folder is a refused row of its own, by its
 // path, and the option still counts as applied for the running user.
 TEST(Fleet, AllUsersCleansASecondUsersTempOnlyWhenAsked) {
-    if (!RunsElevated()) GTEST_SKIP() << "not elevated: only the running user is reached";
+    // The test programs run elevated, as Wine always runs them: a skip here would hide the case.
+    ASSERT_TRUE(RunsElevated()) << "the tests must run elevated to reach every user";
     SecondUser user;
     const std::string outside = "C:\\zarvex-outside-cookies";
     ASSERT_TRUE(user.Value("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", "Cookies",

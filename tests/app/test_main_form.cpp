@@ -65,7 +65,8 @@ TEST_F(MainFormTest, WindowIsCentredWithItsCaptionAndClientSize) {
 // Both windows have a sizing frame around their client areas, and keep their size when the
 // frame is dragged.
 TEST(FormFrame, OuterSizesAtNinetySixDpiAndNoResizing) {
-    if (ScreenDpi() != 96) GTEST_SKIP() << "the outer sizes are those of a 96-DPI screen";
+    // The session sets 96 DPI at its start, whatever a killed run left: a skip would hide the case.
+    ASSERT_EQ(ScreenDpi(), 96) << "the outer sizes are those of a 96-DPI screen";
     InitControlsOnce();
     FileBesideProgram noReadMe("ReadMe.txt");
     TForm1 form;

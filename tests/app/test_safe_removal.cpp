@@ -13,6 +13,7 @@
 
 #include "app_test_support.h"
 #include "base/text_codes.h"
+#include "base/wide_paths.h"
 #include "catalogue/rogue_routines.h"
 #include "files/folders.h"
 #include "registry/registry.h"
@@ -21,6 +22,7 @@
 #include "support/test_paths.h"
 #include "support/test_registry.h"
 #include "support/traps.h"
+#include "users/user_hives.h"
 
 namespace {
 
@@ -87,23 +89,43 @@ TEST(SafeRemoval, ATempThatCannotBeOpenedIsAFailure) {
     EXPECT_FALSE(HasLine(lines, "\tfolder\t" + ToAnsi(loop) + "\tnot found")) << run.report;
 }
 
-// With TMP at the system folder, the sweep's Temp trace would be Windows' own services.exe: refused,
-// shown, not found, and the exit code says nothing was found.
+// With TMP at a system folder, the sweep's Temp trace would be Windows' own services.exe: refused,
+// shown where it is there, and the exit code says nothing was found. The record names the folder really
+// looked at, by a path any program can open: a 32-bit program's System32 is SysWOW64, and the
+// native folder that it reaches as Sysnative is named System32.
 TEST(SafeRemoval, TheSystemsOwnServicesIsNoTrace) {
     ScratchFolder scratch("safe-sweep");
-    const std::wstring system = GetSystemFolderW();
-    QuietRun run;
-    {
-        ScopedVariable tmp(L"TMP", system.c_str());
-        ScopedVariable temporary(L"TEMP", system.c_str());
-        run = RunQuiet(scratch, L"/options none /products \"Antivirus 360\"", "report.txt");
+    const std::wstring windows = WithoutTrailingSeparators(FromAnsi(GetWindowsFolder()));
+    std::vector<std::wstring> temps = {GetSystemFolderW()};
+    // Only a 32-bit program on 64-bit Windows has this alias.
+    if (WideFolderExists(windows + L"\\Sysnative")) temps.push_back(windows + L"\\Sysnative");
+    bool servicesSeen = false;
+    for (const std::wstring& temp : temps) {
+        SCOPED_TRACE(ToAnsi(temp));
+        const std::wstring real = FinalPathOf(temp);
+        ASSERT_FALSE(real.empty());
+        EXPECT_EQ(real.find(L"Sysnative"), std::wstring::npos);
+        // A refusal is shown where something is there; elsewhere the file is not found.
+        const bool there = WideFileExists(temp + L"\\services.exe");
+        servicesSeen = servicesSeen || there;
+        QuietRun run;
+        {
+            ScopedVariable tmp(L"TMP", temp.c_str());
+            ScopedVariable temporary(L"TEMP", temp.c_str());
+            run = RunQuiet(scratch, L"/options none /products \"Antivirus 360\"", "report.txt");
+        }
+        EXPECT_EQ(run.exitCode, 0u) << run.report;
+        const std::vector<std::string> lines = Lines(run.report);
+        const std::string services = ToAnsi(real) + "\\services.exe";
+        EXPECT_FALSE(HasLineStarting(lines, "%tempdir%\\services.exe")) << run.report;
+        EXPECT_TRUE(HasLine(lines, "No malicious software was found.\t")) << run.report;
+        EXPECT_EQ(HasLineFolded(lines, services + "\tSkipped: " + kRefusedSettableRoot), there) << run.report;
+        const std::string row = "\tfile\t" + services + "\t" +
+                                (there ? std::string("refused: ") + kRefusedSettableRoot : "not found");
+        EXPECT_TRUE(HasLineFolded(lines, row)) << row << "\n" << run.report;
     }
-    EXPECT_EQ(run.exitCode, 0u) << run.report;
-    EXPECT_TRUE(FileExists(GetSystemFolder() + "\\services.exe"));
-    const std::vector<std::string> lines = Lines(run.report);
-    EXPECT_FALSE(HasLineStarting(lines, "%tempdir%\\services.exe")) << run.report;
-    EXPECT_TRUE(HasLine(lines, "No malicious software was found.\t")) << run.report;
-    EXPECT_TRUE(HasLine(lines, ToAnsi(system) + "\\services.exe\tSkipped: " + kRefusedSettableRoot)) << run.report;
+    // The native system folder was among them, and holds the system's own.
+    EXPECT_TRUE(servicesSeen);
 }
 
 // The product is found by its running program alone; its uninstaller's name laid beside Zarvex.exe
@@ -132,11 +154,15 @@ TEST(SafeRemoval, AnUninstallerLaidOutsideTheProductsFolderNeverStarts) {
     EXPECT_FALSE(FileExists(beside.Path() + ".started"));
     EXPECT_FALSE(FileExists(current + ".started"));
     DeleteFileA((beside.Path() + ".started").c_str());
-    // Both name the uninstaller by its full path in the product's folder, not there.
-    const std::string expected = "\tprogram\t" + GetSpecialFolder(CSIDL_PROGRAM_FILES) +
-                                 "\\Virus Response Lab 2009\\vrl_uninstall.exe\tnot found";
-    EXPECT_TRUE(HasLine(Lines(plan.report), expected)) << plan.report;
-    EXPECT_TRUE(HasLine(Lines(removal.report), expected)) << removal.report;
+    // Both name the uninstaller by its full path in the product's folder of each view, not there.
+    for (View view : MachineViews()) {
+        const std::string viewName = ToAnsi(ViewName(view));
+        const std::string expected = "\tprogram\t" + ToAnsi(ProgramFilesFolder(view)) +
+                                     "\\Virus Response Lab 2009\\vrl_uninstall.exe\tnot found" +
+                                     (viewName.empty() ? "" : "\t" + viewName + " view");
+        EXPECT_TRUE(HasLine(Lines(plan.report), expected)) << plan.report;
+        EXPECT_TRUE(HasLine(Lines(removal.report), expected)) << removal.report;
+    }
 }
 
 // A Run value of the product's name that starts another program stays and is shown; the product

@@ -209,7 +209,12 @@ TEST_P(CatalogueRemoval, RemovesWhatItDetectsAndSparesWhatStandsBeside) {
     RemoveRogue(entry, {Carry::Plan, &plan});
     for (const DetectCheck& check : entry.checks) EXPECT_TRUE(CheckIsTrue(check)) << "changed by the plan";
     for (const WaiterProcess* process : expect.endedProcesses) EXPECT_TRUE(process->Running()) << process->Path();
-    for (const std::string& file : expect.goneFiles) EXPECT_TRUE(FileExists(file)) << "changed by the plan: " << file;
+    for (const std::string& file : expect.goneFiles) {
+        EXPECT_TRUE(FileExists(file)) << "changed by the plan: " << file;
+        // Named by its real path: a 32-bit program's System32 is SysWOW64.
+        const std::string real = ToAnsi(FinalPathOf(FromAnsi(file)));
+        EXPECT_TRUE(Listed(plan, real)) << "not in the plan: " << file << " (really " << real << ")";
+    }
 
     // Planted as the product lays them, nothing stands in the way: no step is refused.
     ObjectList record;
@@ -217,7 +222,6 @@ TEST_P(CatalogueRemoval, RemovesWhatItDetectsAndSparesWhatStandsBeside) {
         ADD_FAILURE() << "step " << refusal.step << " refused: " << refusal.reason;
     }
     EXPECT_EQ(Acted(record, Outcome::Done), Acted(plan, Outcome::Planned));
-    for (const std::string& file : expect.goneFiles) EXPECT_TRUE(Listed(plan, file)) << "not in the plan: " << file;
 
     for (const DetectCheck& check : entry.checks) {
         EXPECT_FALSE(CheckIsTrue(check)) << "still detected: " << Plain(check.operand);

@@ -79,7 +79,8 @@ const ActedObject* ProgramOf(const ObjectList& list) {
 // removal then does, and starts nothing.
 TEST(Uninstaller, StartsOnlyFromTheProductsFolderUnderProgramFiles) {
     ASSERT_TRUE(TrapsLaid()) << kTrapsNotLaid;
-    const std::wstring programFiles = GetSpecialFolderW(CSIDL_PROGRAM_FILES);
+    // The native Program Files, where the traps lie, and the 32-bit one (the same on 32-bit Windows).
+    const std::wstring programFiles = ProgramFilesFolder(MachineViews().front());
     const std::wstring programFilesX86 = GetSpecialFolderW(CSIDL_PROGRAM_FILESX86);
     ScratchFolder scratch("uninstaller");
     const std::wstring current = FromAnsi(scratch.Path());

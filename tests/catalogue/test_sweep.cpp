@@ -6,6 +6,7 @@
 #include <tlhelp32.h>
 
 #include "base/handles.h"
+#include "base/text_codes.h"
 #include "base/wide_paths.h"
 #include "catalogue/sweep.h"
 #include "crypto/signature.h"
@@ -15,6 +16,7 @@
 #include "support/test_paths.h"
 #include "support/test_registry.h"
 #include "support/traps.h"
+#include "users/user_hives.h"
 
 namespace {
 
@@ -111,21 +113,26 @@ TEST_F(Sweep, AFoundFileThatStaysIsShownAsAnError) {
     EXPECT_TRUE(FileExists(TempServices()));
 }
 
-// A file where the rules refuse to look is no trace: with TMP at the system folder, Windows' own
-// services.exe is shown as refused and counted as nothing, and stays.
+// A file where the rules refuse to look is no trace: with TMP at the native system folder (as this
+// program reaches it), Windows' own services.exe is shown as refused and counted as nothing, and
+// stays. The record names it by its real path, which any program can open.
 TEST_F(Sweep, AFileWhereTheRulesRefuseToLookIsNoFinding) {
-    const std::wstring system = GetSystemFolderW();
-    ASSERT_TRUE(FileExists(SystemFile("services.exe")));
+    const std::wstring system = SystemFolderOf(MachineViews().front());
+    const std::wstring services = system + L"\\services.exe";
+    ASSERT_TRUE(WideFileExists(services));
+    const std::wstring shown = FinalPathOf(system) + L"\\services.exe";
     for (const std::wstring& temp : {system, system + L"\\"}) {
         ScopedVariable tmp(L"TMP", temp.c_str());
         ScopedVariable temporary(L"TEMP", temp.c_str());
         ObjectList record;
         EXPECT_TRUE(AlwaysRunSweep({Carry::Remove, &record}).empty());
-        EXPECT_TRUE(FileExists(SystemFile("services.exe")));
+        EXPECT_TRUE(WideFileExists(services));
         bool refused = false;
         for (const ActedObject& object : record.Objects()) {
-            if (object.kind == ObjectKind::File && LastPathPart(object.path) == L"services.exe")
+            if (object.kind == ObjectKind::File && LastPathPart(object.path) == L"services.exe") {
                 refused = object.outcome == Outcome::Refused;
+                EXPECT_TRUE(SamePathText(object.path, shown)) << ToAnsi(object.path);
+            }
         }
         EXPECT_TRUE(refused);
     }

@@ -22,8 +22,11 @@ i686-w64-mingw32-objcopy --rename-section '.text=.text$zdl,contents,alloc,load,r
 i686-w64-mingw32-gcc -O2 -mwindows call.c as-made.a -o as-made.exe
 i686-w64-mingw32-gcc -O2 -mwindows call.c mended.a -o mended.exe
 status=0
-if python3 "$root/tools/check-import-slots.py" as-made.exe >/dev/null; then
+# It must fail for the reason it exists, naming the empty slot: a crash would fail it too.
+if python3 "$root/tools/check-import-slots.py" as-made.exe > as-made.out 2>&1; then
   echo "the check passed a program whose delay slot holds 0"; status=1
+elif ! grep -qE '^import slot at 0x[0-9a-f]+ holds 0x0, which no loader fills and which is no load thunk: ' as-made.out; then
+  echo "the check failed the program whose delay slot holds 0 without naming the slot:"; cat as-made.out; status=1
 fi
 if ! python3 "$root/tools/check-import-slots.py" mended.exe; then
   echo "the check failed a program whose delay slot holds its load thunk"; status=1

@@ -23,6 +23,7 @@
 #include "support/planting.h"
 #include "support/rogue_planting.h"
 #include "support/test_paths.h"
+#include "users/user_hives.h"
 
 namespace {
 
@@ -108,24 +109,26 @@ bool KeyExists(const std::wstring& path) {
     return true;
 }
 
-// A key or value of the 32-bit registry view, planted here and taken away whatever the test came to.
-class Wow32Planting {
+// A key or value of one registry view (KEY_WOW64_64KEY or KEY_WOW64_32KEY), whichever the test
+// program is, planted here and taken away whatever the test came to.
+class ViewPlanting {
 public:
-    ~Wow32Planting() {
+    explicit ViewPlanting(REGSAM view) : view_(view) {}
+    ~ViewPlanting() {
         for (const auto& [key, name] : values_) {
             HKEY raw = nullptr;
-            if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &raw) != ERROR_SUCCESS)
+            if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE | view_, &raw) != ERROR_SUCCESS)
                 continue;
             RegDeleteValueA(raw, name.c_str());
             RegCloseKey(raw);
         }
         for (const std::string& key : keys_) {
             HKEY raw = nullptr;
-            if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &raw) == ERROR_SUCCESS) {
+            if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS | view_, &raw) == ERROR_SUCCESS) {
                 RegDeleteTreeA(raw, nullptr);
                 RegCloseKey(raw);
             }
-            RegDeleteKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), KEY_WOW64_32KEY, 0);
+            RegDeleteKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), view_, 0);
         }
     }
     // The key with a subkey of its own, so that deleting it deletes a tree.
@@ -133,7 +136,7 @@ public:
         keys_.push_back(path);
         HKEY raw = nullptr;
         if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, (path + "\\Settings").c_str(), 0, nullptr, 0,
-                            KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &raw, nullptr) != ERROR_SUCCESS)
+                            KEY_ALL_ACCESS | view_, nullptr, &raw, nullptr) != ERROR_SUCCESS)
             return false;
         RegCloseKey(raw);
         return true;
@@ -141,7 +144,7 @@ public:
     bool Value(const std::string& key, const std::string& name, const std::string& data) {
         values_.emplace_back(key, name);
         HKEY raw = nullptr;
-        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr,
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view_, nullptr,
                             &raw, nullptr) != ERROR_SUCCESS)
             return false;
         const bool set = RegSetValueExA(raw, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
@@ -151,6 +154,7 @@ public:
     }
 
 private:
+    REGSAM view_;
     std::vector<std::string> keys_;
     std::vector<std::pair<std::string, std::string>> values_;
 };
@@ -216,13 +220,46 @@ TEST(Product32, ADetectOnlyRunFindsAProductInProgramFilesX86AndChangesNothing) {
     EXPECT_TRUE(KeyExists(product.key));
 }
 
-TEST(Product32, TheRemovalTakesTheProductAwayAndWritesItsJsonReport) {
+// One removal for both views, since every start is slow emulated. The product as a 32-bit installer
+// puts it (PlantUltra) and as a 64-bit one does: its folder in the native Program Files with its
+// program running from there, its DLL in the native system folder and its Run value in the 64-bit
+// registry (and one in the 32-bit registry, the program's own view); browser helper objects with
+// subkeys in both views, cleared by option 7. The 32-bit program reaches the native ones only
+// through the machine's 64-bit settings, Sysnative and the 64-bit registry view, and records each
+// object with its view, by a real path that a 64-bit program can open too. Windows redirects a
+// subkey opened relative to a 64-bit key unless the open names the view again; Wine keeps the
+// parent's view, so the BHO subkeys pass here either way.
+TEST(Product32, TheRemovalTakesTheProductAwayInBothViewsAndWritesItsJsonReport) {
+    constexpr int kUltraAntivirus = 5;
+    const RogueEntry& entry = EntryAtIndex(kUltraAntivirus);
+    std::string runValue;
+    for (const RemovalStep& step : entry.steps)
+        if (step.kind == StepKind::RemoveRunValue && step.registry == RegistryRoot::LocalMachine)
+            runValue = DecodeSignature(step.operand.text);
+    ASSERT_FALSE(runValue.empty());
     ScratchFolder scratch("zarvex-product32-removal");
     Planting planting;
     const PlantedProduct product = PlantUltra(planting);
+    ViewPlanting native(KEY_WOW64_64KEY);
+    ViewPlanting wow32(KEY_WOW64_32KEY);
+    // The native folders as this test program reaches them, whichever it is.
+    const std::string folder = ToAnsi(ProgramFilesFolder(View::Native)) + "\\Ultra Antivirus 2009";
+    const std::string dll = ToAnsi(SystemFolderOf(View::Native)) + "\\ultraav32.dll";
+    const std::string bho = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects";
+    planting.Folder(folder);
+    planting.File(dll);
+    const std::wstring dllReal = FinalPathOf(FromAnsi(dll));
+    ASSERT_FALSE(dllReal.empty());
+    const WaiterProcess& program = planting.Process(folder, "UltraAV.exe");
+    const auto [runKey, runName] = SplitValuePath(runValue);
+    ASSERT_TRUE(native.Value(runKey, runName, "\"" + folder + "\\UltraAV.exe\" /tray"));
+    ASSERT_TRUE(wow32.Value(runKey, runName, "\"" + product.folder + "\\UltraAV.exe\" /tray"));
+    ASSERT_TRUE(native.Key(bho + "\\{zarvex-native}"));
+    ASSERT_TRUE(wow32.Key(bho + "\\{zarvex-wow32}"));
+    ASSERT_FALSE(ExistsInView(bho + "\\{zarvex-wow32}", nullptr, KEY_WOW64_64KEY)) << "the views are one";
     const std::wstring report = InScratch(scratch, "removal.json");
 
-    StartedProgram run = StartShipped(L"/scan /quiet /noupdate /options none /products \"Ultra Antivirus 2009\" /format json /report \"" +
+    StartedProgram run = StartShipped(L"/scan /quiet /noupdate /options 7 /products \"Ultra Antivirus 2009\" /format json /report \"" +
                    report + L"\"");
     ASSERT_TRUE(run.Started());
     EXPECT_EQ(run.WaitExit(kShippedLimitMs), 1u);
@@ -231,59 +268,7 @@ TEST(Product32, TheRemovalTakesTheProductAwayAndWritesItsJsonReport) {
     EXPECT_FALSE(FolderExists(product.folder));
     EXPECT_FALSE(FileExists(product.dll));
     EXPECT_FALSE(KeyExists(product.key));
-
-    const std::string bytes = WideFileBytes(report);
-    std::string error;
-    std::unique_ptr<JsonValue> document = ParseJson(bytes, &error);
-    ASSERT_TRUE(document) << error << "\n" << bytes.substr(0, 2000);
-    EXPECT_EQ((*document)["exitCode"].number, 1);
-    bool removed = false;
-    for (const JsonValue& result : (*document)["productResults"].items)
-        removed = removed || (result["name"].text == L"Ultra Antivirus 2009" && result["result"].text == L"REMOVED");
-    EXPECT_TRUE(removed) << bytes.substr(0, 2000);
-}
-
-// The same product put in by a 64-bit installer: its folder in the native Program Files with its
-// program running from there, its DLL in the native system folder and its Run value in the 64-bit
-// registry (and one in the 32-bit registry, the program's own view); browser helper objects with
-// subkeys in both views, cleared by option 7. The 32-bit program reaches the native ones only
-// through the machine's 64-bit settings, Sysnative and the 64-bit registry view, and records each
-// object with its view. Windows redirects a subkey opened relative to a 64-bit key unless the open
-// names the view again; Wine keeps the parent's view, so the BHO subkeys pass here either way.
-TEST(Product32, TheRemovalReachesTheNativeViewToo) {
-    if (sizeof(void*) != 8) GTEST_SKIP() << "the native view is planted from a 64-bit test program";
-    constexpr int kUltraAntivirus = 5;
-    const RogueEntry& entry = EntryAtIndex(kUltraAntivirus);
-    std::string runValue;
-    for (const RemovalStep& step : entry.steps)
-        if (step.kind == StepKind::RemoveRunValue && step.registry == RegistryRoot::LocalMachine)
-            runValue = DecodeSignature(step.operand.text);
-    ASSERT_FALSE(runValue.empty());
-    ScratchFolder scratch("zarvex-product32-native");
-    Planting planting;
-    Wow32Planting wow32;
-    const std::string folder = GetSpecialFolder(CSIDL_PROGRAM_FILES) + "\\Ultra Antivirus 2009";
-    const std::string dll = GetSystemFolder() + "\\ultraav32.dll";
-    const std::string bho = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects";
-    planting.Folder(folder);
-    planting.File(dll);
-    const WaiterProcess& program = planting.Process(folder, "UltraAV.exe");
-    planting.Value(HKEY_LOCAL_MACHINE, runValue, "\"" + folder + "\\UltraAV.exe\" /tray");
-    const auto [runKey, runName] = SplitValuePath(runValue);
-    ASSERT_TRUE(wow32.Value(runKey, runName, "\"" + GetSpecialFolder(CSIDL_PROGRAM_FILESX86) +
-                                                 "\\Ultra Antivirus 2009\\UltraAV.exe\" /tray"));
-    planting.Key(HKEY_LOCAL_MACHINE, bho + "\\{zarvex-native}");
-    ASSERT_TRUE(wow32.Key(bho + "\\{zarvex-wow32}"));
-    ASSERT_FALSE(ExistsInView(bho + "\\{zarvex-wow32}", nullptr, KEY_WOW64_64KEY)) << "the views are one";
-    const std::wstring report = InScratch(scratch, "native.json");
-
-    StartedProgram run = StartShipped(L"/scan /quiet /noupdate /options 7 /products \"Ultra Antivirus 2009\" /format json /report \"" +
-                   report + L"\"");
-    ASSERT_TRUE(run.Started());
-    EXPECT_EQ(run.WaitExit(kShippedLimitMs), 1u);
-    EXPECT_FALSE(CrashBoxShown());
-
-    EXPECT_TRUE(program.WaitEnded(5000)) << "the 64-bit program still runs";
+    EXPECT_TRUE(program.WaitEnded(5000)) << "the program in the native Program Files still runs";
     EXPECT_FALSE(FolderExists(folder));
     EXPECT_FALSE(FileExists(dll));
     EXPECT_FALSE(ExistsInView(runKey, runName.c_str(), KEY_WOW64_64KEY)) << "the Run value in the 64-bit registry stays";
@@ -296,21 +281,30 @@ TEST(Product32, TheRemovalReachesTheNativeViewToo) {
     std::unique_ptr<JsonValue> document = ParseJson(bytes, &error);
     ASSERT_TRUE(document) << error << "\n" << bytes.substr(0, 2000);
     EXPECT_EQ((*document)["exitCode"].number, 1);
+    bool removed = false;
+    for (const JsonValue& result : (*document)["productResults"].items)
+        removed = removed || (result["name"].text == L"Ultra Antivirus 2009" && result["result"].text == L"REMOVED");
+    EXPECT_TRUE(removed) << bytes.substr(0, 2000);
     // What each view's object was recorded as: kind|view|outcome, for the objects named here.
     std::set<std::wstring> seen;
-    auto note = [&seen](const JsonValue& objects) {
+    auto note = [&](const JsonValue& objects) {
         for (const JsonValue& object : objects.items) {
             const std::wstring& path = object["path"].text;
             const bool ours = path.find(L"ultraav32.dll") != std::wstring::npos ||
                               (object["kind"].text == L"value" && object["outcome"].text == L"deleted") ||
                               (object["kind"].text == L"key" && path.find(L"Browser Helper Objects") != std::wstring::npos);
             if (ours) seen.insert(object["kind"].text + L"|" + object["view"].text + L"|" + object["outcome"].text);
+            // The native DLL by its real path, which a 64-bit program can open too: never Sysnative.
+            if (object["kind"].text == L"file" && object["view"].text == L"64-bit" &&
+                path.find(L"ultraav32.dll") != std::wstring::npos)
+                EXPECT_EQ(CompareStringOrdinal(path.c_str(), -1, dllReal.c_str(), -1, TRUE), CSTR_EQUAL) << ToAnsi(path);
+            EXPECT_EQ(path.find(L"Sysnative"), std::wstring::npos) << ToAnsi(path);
         }
     };
     for (const JsonValue& result : (*document)["productResults"].items) note(result["objects"]);
     for (const JsonValue& option : (*document)["cleaning"].items) note(option["objects"]);
-    for (const wchar_t* expected : {L"file|64-bit|deleted", L"value|64-bit|deleted", L"value|32-bit|deleted",
-                                    L"key|64-bit|deleted", L"key|32-bit|deleted"})
+    for (const wchar_t* expected : {L"file|64-bit|deleted", L"file|32-bit|deleted", L"value|64-bit|deleted",
+                                    L"value|32-bit|deleted", L"key|64-bit|deleted", L"key|32-bit|deleted"})
         EXPECT_EQ(seen.count(expected), 1u) << ToAnsi(expected) << "\n" << bytes.substr(0, 4000);
 }
 

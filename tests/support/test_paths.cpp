@@ -94,3 +94,26 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder) {
     }
     return names;
 }
+
+std::wstring FinalPathOf(const std::wstring& path) {
+    UniqueHandle handle(ValidOrNull(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
+    if (!handle) return {};
+    wchar_t buffer[MAX_PATH * 2] = {};
+    const DWORD n = GetFinalPathNameByHandleW(handle.get(), buffer, MAX_PATH * 2, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0 || n >= MAX_PATH * 2) return {};
+    std::wstring real(buffer, n);
+    if (real.rfind(L"\\\\?\\", 0) == 0) real = real.substr(4);
+    return real;
+}
+
+bool HasLineFolded(const std::vector<std::string>& lines, const std::string& line) {
+    for (const std::string& candidate : lines) {
+        if (candidate.size() == line.size() &&
+            CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, candidate.data(), static_cast<int>(candidate.size()),
+                           line.data(), static_cast<int>(line.size())) == CSTR_EQUAL)
+            return true;
+    }
+    return false;
+}

@@ -31,5 +31,11 @@ std::string WideFileText(const std::wstring& path);
 std::string WideFileBytes(const std::wstring& path, bool* present = nullptr);
 // The names of the entries in a folder, without "." and "..".
 std::vector<std::wstring> FilesIn(const std::wstring& folder);
+// The real path that a file's or folder's name reaches for this program, as the system tells it
+// (a 32-bit program's System32 is really SysWOW64, its Sysnative is System32); empty when it
+// cannot be opened.
+std::wstring FinalPathOf(const std::wstring& path);
+// True when the text holds the line, letters folded as the file system folds them.
+bool HasLineFolded(const std::vector<std::string>& lines, const std::string& line);
 // Removes a folder tree; refuses anything that is not an absolute path below C:\.
 void RemoveTree(const std::string& path);

@@ -10,6 +10,10 @@ bool KeyExists(HKEY root, const std::string& path);
 bool ValueExists(HKEY root, const std::string& path, const std::string& name);
 // Deletes root\path with its subkeys; refuses paths with fewer than two components.
 void DeleteKeyTree(HKEY root, const std::string& path);
+// The system's full name of the existing HKEY_LOCAL_MACHINE key machinePath as this program
+// reaches it ("\REGISTRY\MACHINE\SOFTWARE\WOW6432Node\..." for a 32-bit program on 64-bit
+// Windows); empty when it cannot be opened.
+std::wstring MachineKeyName(const std::string& machinePath);
 // A volatile registry link at root\path (its parents created) to the HKEY_LOCAL_MACHINE key
-// machinePath; true on success.
+// machinePath as this program reaches it, which must exist; true on success.
 bool CreateMachineLinkKey(HKEY root, const std::string& path, const std::string& machinePath);

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "files/folders.h"
+#include "users/user_hives.h"
 
 const std::wstring kTraps = L"C:\\zarvex-traps";
 const char kTrapsNotLaid[] = "traps not laid: run tests/traps/make_traps.sh for this build";
@@ -37,7 +38,8 @@ bool TrapsLaid() {
                                 L"\\windows-link-holder\\windows-link", L"\\swapped\\Antispyware PRO XP\\Data"}) {
         if (!IsLink(kTraps + link)) return false;
     }
-    const std::wstring programFiles = GetSpecialFolderW(CSIDL_PROGRAM_FILES);
+    // Laid in the native Program Files, which a 32-bit program names "Program Files (x86)".
+    const std::wstring programFiles = ProgramFilesFolder(MachineViews().front());
     return IsLink(DocumentsLinkInProfile()) && WideFolderExists(kTraps + L"\\data-elsewhere\\Logs") &&
            WideFileExists(FileLinksInProfile() + L"\\file-link.txt") &&
            IsLink(programFiles + L"\\zarvex-linked-product") &&

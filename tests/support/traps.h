@@ -15,7 +15,7 @@
 // -> the Windows folder; sweep-temp\services.exe -> bystander-file.exe; link-loop -> itself;
 // swapped\Antispyware PRO XP\Data -> data-elsewhere. In the user's profile, in AppData\Local:
 // zarvex-documents-link -> the profile's Documents, and Temp\zarvex-links\file-link.txt and
-// file-link.exe -> the bystander files. In Program Files: zarvex-linked-product ->
+// file-link.exe -> the bystander files. In the native Program Files: zarvex-linked-product ->
 // uninstaller-elsewhere, and zarvex-file-link-product\uninstall.exe ->
 // uninstaller-elsewhere\uninstall.exe.
 extern const std::wstring kTraps;

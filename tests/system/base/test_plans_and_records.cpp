@@ -19,6 +19,7 @@
 #include "support/test_paths.h"
 #include "support/test_process.h"
 #include "support/test_registry.h"
+#include "users/user_hives.h"
 
 namespace {
 
@@ -263,6 +264,34 @@ TEST(PlansAndRecords, AnOpenThatFailedIsNotFoundOnlyWhenNothingIsThere) {
         if (c.outcome == Outcome::Refused) {
             EXPECT_EQ(ToAnsi(list.Objects()[0].reason), kRefusedLinkInPath);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A system file is recorded by its real path, one that any program can open: a 32-bit program's
+// System32 is really SysWOW64, and the native folder that it reaches as Sysnative is System32.
+// A process is recorded by its image path, which is already the native one.
+TEST(PlansAndRecords, ASystemFileIsRecordedByItsRealPath) {
+    for (View view : MachineViews()) {
+        const std::wstring file = SystemFolderOf(view) + L"\\kernel32.dll";
+        SCOPED_TRACE(ToAnsi(file));
+        const std::wstring real = FinalPathOf(file);
+        ASSERT_FALSE(real.empty());
+        ObjectList plan;
+        DeleteFileExactly(file, false, {Carry::Plan, &plan});
+        ASSERT_EQ(plan.Objects().size(), 1u);
+        EXPECT_EQ(plan.Objects()[0].outcome, Outcome::Planned);
+        EXPECT_TRUE(SamePathText(plan.Objects()[0].path, real)) << ToAnsi(plan.Objects()[0].path);
+        ObjectList named;
+        const Acting acting{Carry::Plan, &named};
+        acting.Record({ObjectKind::File, Outcome::NotFound, file}, Outcome::NotFound);
+        acting.Record({ObjectKind::Process, Outcome::NotFound, file, L"kernel32.dll", 4}, Outcome::NotFound);
+        ASSERT_EQ(named.Objects().size(), 2u);
+        EXPECT_TRUE(SamePathText(named.Objects()[0].path, real)) << ToAnsi(named.Objects()[0].path);
+        EXPECT_EQ(named.Objects()[1].path, file);
     }
 }
 

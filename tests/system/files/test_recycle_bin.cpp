@@ -88,4 +88,31 @@ TEST(RecycleBin, ALibraryWithoutTheCallIsAFailureNotAnEmptiedBin) {
     EXPECT_TRUE(EmptyRecycleBin());
 }
 
+// A shell that fails to empty the bin: the bin counts as emptied only when the shell then says
+// nothing is left in it (Windows answers an empty bin with a failure). Items left, or a query that
+// fails, keep the failure. Wine's shell empties every item, so a stand-in library answers.
+TEST(RecycleBin, AFailedEmptyingWithItemsLeftIsAFailure) {
+    char self[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    ASSERT_TRUE(n > 0 && n < MAX_PATH);
+    std::string library(self, n);
+    library = library.substr(0, library.find_last_of('\\') + 1) + "zarvex-fake-shell.dll";
+    ASSERT_TRUE(FileExists(library));
+    struct Case {
+        const char* left;
+        bool emptied;
+    } cases[] = {{"2", false}, {"1", false}, {"fail", false}, {"0", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        SetEnvironmentVariableA("ZARVEX_FAKE_BIN_ITEMS", c.left);
+        const RecycleBinEmptying emptying = EmptyRecycleBin(library.c_str());
+        EXPECT_TRUE(emptying.loaded);
+        EXPECT_EQ(emptying.Emptied(), c.emptied);
+        if (!c.emptied) {
+            EXPECT_EQ(emptying.result, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+        }
+    }
+    SetEnvironmentVariableA("ZARVEX_FAKE_BIN_ITEMS", nullptr);
+}
+
 }  // namespace

@@ -16,7 +16,6 @@ namespace {
 
 const char kProduct[] = "Software\\ZarvexTest\\Links\\Product";
 const char kBystander[] = "Software\\ZarvexTest\\Bystander";
-const wchar_t kBystanderTarget[] = L"\\Registry\\Machine\\Software\\ZarvexTest\\Bystander";
 
 // A link key at root\path (path in plain ASCII) pointing at the full registry name target.
 bool CreateLinkKey(HKEY root, const std::wstring& path, const std::wstring& target) {
@@ -35,8 +34,11 @@ protected:
         ASSERT_TRUE(CreateKey(HKEY_LOCAL_MACHINE, std::string(kBystander) + "\\Inner"));
         ASSERT_TRUE(SetStringValue(HKEY_LOCAL_MACHINE, kBystander, "value", "kept"));
         ASSERT_TRUE(CreateKey(HKEY_CURRENT_USER, std::string(kProduct) + "\\Real\\Deeper"));
-        ASSERT_TRUE(CreateLinkKey(HKEY_CURRENT_USER, FromAnsi(kProduct) + L"\\Link", kBystanderTarget));
-        ASSERT_TRUE(CreateLinkKey(HKEY_CURRENT_USER, FromAnsi(kProduct) + L"\\Real\\Link", kBystanderTarget));
+        // The bystander's real name: a 32-bit program's lies under Wow6432Node.
+        const std::wstring target = MachineKeyName(kBystander);
+        ASSERT_FALSE(target.empty());
+        ASSERT_TRUE(CreateLinkKey(HKEY_CURRENT_USER, FromAnsi(kProduct) + L"\\Link", target));
+        ASSERT_TRUE(CreateLinkKey(HKEY_CURRENT_USER, FromAnsi(kProduct) + L"\\Real\\Link", target));
         // Seen through the link, the bystander is there: the trap is armed.
         ASSERT_TRUE(KeyExists(HKEY_CURRENT_USER, std::string(kProduct) + "\\Link\\Inner"));
     }

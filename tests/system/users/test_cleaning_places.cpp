@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/text_codes.h"
+#include "base/wide_paths.h"
 #include "files/exact_deletion.h"
 #include "files/folder_lists.h"
 #include "files/folders.h"
@@ -19,6 +21,7 @@
 #include "support/traps.h"
 #include "users/cleaning_places.h"
 #include "users/protected_folders.h"
+#include "users/user_hives.h"
 
 namespace {
 
@@ -171,9 +174,14 @@ TEST(CleaningPlaces, TheWindowsTempOnlyDirectlyInTheWindowsFolder) {
         {"a Temp elsewhere", Real(GetTempFolderW()), L"\\Temp", kRefusedNotWindowsTemp},
         {"a part that climbs", windows + L"\\Temp", L"\\..\\Temp", kRefusedNotWindowsTemp},
         {"no part", windows, L"\\", kRefusedNotWindowsTemp},
-        {"a part naming the system folder", Real(GetSystemFolderW()), L"\\system32", kRefusedSystemFolder},
     };
     for (const Case& c : cases) EXPECT_EQ(places.WindowsRefusal(c.real, c.part), c.refusal) << c.name;
+    // The system folder of each view, by the name that reaches it.
+    for (View view : MachineViews()) {
+        const std::wstring real = Real(SystemFolderOf(view));
+        const std::wstring part = L"\\" + LastPathPart(real);
+        EXPECT_EQ(places.WindowsRefusal(real, part.c_str()), kRefusedSystemFolder) << ToAnsi(real);
+    }
 }
 
 // Within one scope the machine's folders are looked up once; a scope inside it adds nothing, and

@@ -115,6 +115,7 @@ private:
             Notice("A user's registry could not be unloaded, and stays loaded until a later run or a restart: " +
                    ToAnsi(failure));
     }
+
     Acting ActingFor(ActionSink& sink) const { return {Planning() ? Carry::Plan : Carry::Remove, &sink}; }
 
     bool Stopped() {

@@ -8,8 +8,10 @@
 
 #include "base/handles.h"
 #include "base/text_codes.h"
+#include "base/wide_paths.h"
 #include "cli/command_line.h"
 #include "cli/command_line_run.h"
+#include "files/folders.h"
 #include "scan/scan.h"
 #include "support/second_user.h"
 #include "support/test_paths.h"
@@ -109,4 +111,36 @@ TEST(HiveRecord, AHiveAnEndedRunLeftLoadedIsUnloadedAndSaid) {
     EXPECT_NE(report.find("Unloaded: HKU\\" + ToAnsi(leftover) + ", left loaded by an earlier run that had ended"),
               std::string::npos)
         << report;
+}
+
+// /detect changes nothing: the scan reads the other user's hive from a copy of ours, and his
+// NTUSER.DAT stays byte for byte as it was (under Wine it would stay so whatever the load: Wine
+// never writes a hive back to its file).
+TEST(HiveRecord, ADetectOnlyScanReadsACopyOfAnotherUsersHive) {
+    SecondUser user;
+    ASSERT_TRUE(user.Value("Software\\zarvex-own", "kept"));
+    ASSERT_TRUE(user.Save());
+    const std::wstring file = FromAnsi(user.Profile()) + L"\\NTUSER.DAT";
+    const std::string before = WideFileBytes(file);
+    ASSERT_FALSE(before.empty());
+    // At its first status, the copies of this run in the Windows folder's Temp.
+    class CountingCopies : public ScanProgress {
+    public:
+        void Status(const std::string&) override {
+            if (counted >= 0) return;
+            const std::wstring prefix = L"Zarvex-" + std::to_wstring(GetCurrentProcessId()) + L"-";
+            counted = 0;
+            for (const std::wstring& name : FilesIn(JoinPath(WithoutTrailingSeparators(GetWindowsFolderW()), L"Temp")))
+                if (name.rfind(prefix, 0) == 0) ++counted;
+        }
+        void Row(const ScanRow&) override {}
+        int counted = -1;
+    } progress;
+    ScanChoices choices = ShortScan();
+    choices.detectOnly = true;
+    const ScanOutcome outcome = RunScan(choices, progress);
+    EXPECT_TRUE(outcome.notices.empty());
+    EXPECT_EQ(progress.counted, 1) << "his hive is read from a copy of ours";
+    EXPECT_EQ(WideFileBytes(file), before);
+    EXPECT_EQ(LoadedHiveOfOurs(kSid), L"");
 }

@@ -46,7 +46,8 @@ void Terminate(const RemovalStep& step, const Acting& acting) {
 
 // The uninstaller in whichever Program Files folder holds it (each view's, as for every Program
 // Files step), by the same checks as a deletion there (its real path inside that folder, no link on
-// the way, the file itself no link), started by its full path (processes/processes.h). Nothing there
+// the way, the file itself no link), started by its full path (processes/processes.h) when only the
+// administrators may change it and the folders down to it from Program Files. Nothing there
 // is "not found"; one there that a check refuses is refused, in the plan as in the removal.
 StepOutcome StartUninstaller(const RemovalStep& step, const std::vector<StepPlace>& places, const Acting& acting) {
     const std::wstring relative = FromAnsi(Decoded(step.operand));
@@ -60,7 +61,7 @@ StepOutcome StartUninstaller(const RemovalStep& step, const std::vector<StepPlac
         const RemovableTarget target = CheckRemovableUnder(root, false, relative);
         if (!target.path.empty()) {
             if (GetFileAttributesW(target.path.c_str()) != INVALID_FILE_ATTRIBUTES || !missing(GetLastError()))
-                return {StartProgramExactly(target.path, acting)};
+                return {StartProgramExactly(target.path, RealPath(root), acting)};
         }
         const bool telling = target.path.empty() && (!target.refusal.empty() || !missing(target.error));
         if (saidPath.empty() || (telling && said.refusal.empty() && missing(said.error))) {

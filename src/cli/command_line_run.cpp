@@ -106,6 +106,7 @@ ExitCode ReportScanEnd(const CommandLine& line, const ScanChoices& choices, cons
         (row.refusal ? report.refusals : report.rows)
             .emplace_back(row.exactLabel.empty() ? FromAnsi(row.label) : row.exactLabel, FromAnsi(row.status));
     for (const std::string& notice : outcome.notices) report.notices.push_back(FromAnsi(notice));
+    for (const std::string& what : outcome.tidied) report.tidied.push_back(FromAnsi(what));
     // A scan stopped part-way leaves unknown what it did not reach: never a success.
     report.error = outcome.stopped && outcome.error.empty() ? L"The scan was stopped before its end."
                                                              : FromAnsi(outcome.error);

@@ -267,6 +267,8 @@ FolderEmptying DeleteListedFiles(const std::wstring& folder, const wchar_t* patt
 
 }  // namespace
 
+std::wstring RealPathOfHandle(HANDLE handle) { return RealPathOf(handle); }
+
 std::wstring RealPath(const std::wstring& path) {
     DWORD error = ERROR_SUCCESS;
     return RealPath(path, error);

@@ -33,6 +33,8 @@ extern const char kRefusedManyNames[];    // "read-only with more than one name"
 std::wstring RealPath(const std::wstring& path);
 // The same, with the system's error when it is empty (ERROR_FILE_NOT_FOUND for an empty path).
 std::wstring RealPath(const std::wstring& path, DWORD& error);
+// The real path of what the handle has open, in the same form; empty when it cannot be read.
+std::wstring RealPathOfHandle(HANDLE handle);
 // What an open that failed says: "a link stands in its path" for a link that the redirection-trust
 // policy blocks (ERROR_UNTRUSTED_MOUNT_POINT), else not there, or the system's error.
 inline constexpr DWORD kErrorUntrustedMountPoint = 448;

@@ -1,11 +1,14 @@
 #include "processes/processes.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/error_text.h"
 #include "base/handles.h"
 #include "base/text_codes.h"
 #include "base/wide_paths.h"
+#include "files/change_rights.h"
 #include "files/exact_deletion.h"
 #include "processes/process_entry_points.h"
 #include "processes/process_names.h"
@@ -272,27 +275,192 @@ void KillProcessById(DWORD processId) {
     ProcessListScope::Refresh();
 }
 
-std::string StartProgramExactly(const std::wstring& path, const Acting& acting) {
+namespace {
+
+UniqueHandle OwnToken(DWORD access) {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), access, &raw)) return {};
+    return UniqueHandle(raw);
+}
+
+// The privileges that pass over the security of files, keys and processes: a started program
+// never holds them, enabled or not.
+const LPCTSTR kOverridingPrivileges[] = {
+    SE_BACKUP_NAME, SE_RESTORE_NAME, SE_TAKE_OWNERSHIP_NAME, SE_DEBUG_NAME,       SE_SECURITY_NAME,
+    SE_TCB_NAME,    SE_RELABEL_NAME, SE_LOAD_DRIVER_NAME,    SE_MANAGE_VOLUME_NAME, SE_IMPERSONATE_NAME,
+};
+
+// Our own token less those privileges, as a started program's; null with the system's error.
+UniqueHandle TokenForStartedProgram(DWORD& error) {
+    const UniqueHandle own = OwnToken(TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ASSIGN_PRIMARY);
+    if (!own) {
+        error = GetLastError();
+        return {};
+    }
+    // Only those the token holds: the rest are no one's to take away.
+    DWORD size = 0;
+    GetTokenInformation(own.get(), TokenPrivileges, nullptr, 0, &size);
+    std::vector<BYTE> held(size ? size : sizeof(TOKEN_PRIVILEGES));
+    if (!GetTokenInformation(own.get(), TokenPrivileges, held.data(), static_cast<DWORD>(held.size()), &size)) {
+        error = GetLastError();
+        return {};
+    }
+    const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(held.data());
+    std::vector<LUID_AND_ATTRIBUTES> dropped;
+    for (LPCTSTR name : kOverridingPrivileges) {
+        LUID luid{};
+        if (!LookupPrivilegeValue(nullptr, name, &luid)) continue;
+        for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
+            const LUID& have = privileges->Privileges[i].Luid;
+            if (have.LowPart == luid.LowPart && have.HighPart == luid.HighPart) dropped.push_back({luid, 0});
+        }
+    }
+    HANDLE restricted = nullptr;
+    if (!CreateRestrictedToken(own.get(), 0, 0, nullptr, static_cast<DWORD>(dropped.size()),
+                               dropped.empty() ? nullptr : dropped.data(), 0, nullptr, &restricted)) {
+        error = GetLastError();
+        return {};
+    }
+    return UniqueHandle(restricted);
+}
+
+// A job that ends what it holds when its last handle closes, so nothing outlives our bound, even
+// when we are ended ourselves; with a completion port that says when its last process ended.
+struct ProgramJob {
+    UniqueHandle job;
+    UniqueHandle port;
+};
+
+ProgramJob NewProgramJob() {
+    ProgramJob made{UniqueHandle(CreateJobObjectW(nullptr, nullptr)), {}};
+    if (!made.job) return made;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(made.job.get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+    made.port.reset(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
+    if (made.port) {
+        JOBOBJECT_ASSOCIATE_COMPLETION_PORT association{made.job.get(), made.port.get()};
+        if (!SetInformationJobObject(made.job.get(), JobObjectAssociateCompletionPortInformation, &association,
+                                     sizeof(association)))
+            made.port.reset();
+    }
+    return made;
+}
+
+DWORD ActiveProcesses(HANDLE job) {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+    if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof(accounting), nullptr))
+        return 0;
+    return accounting.ActiveProcesses;
+}
+
+std::vector<DWORD> JobProcessIds(HANDLE job) {
+    struct {
+        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+        ULONG_PTR more[63];
+    } ids{};
+    if (!QueryInformationJobObject(job, JobObjectBasicProcessIdList, &ids, sizeof(ids), nullptr)) return {};
+    std::vector<DWORD> result;
+    const DWORD count = std::min<DWORD>(ids.list.NumberOfProcessIdsInList, 64);
+    for (DWORD i = 0; i < count; ++i) result.push_back(static_cast<DWORD>(ids.list.ProcessIdList[i]));
+    return result;
+}
+
+// Waits until the job has no process left, the started one's end too, or waitMs have passed;
+// true when all ended. Without a job, the started process alone is waited for.
+bool WaitForAll(const ProgramJob& job, HANDLE process, DWORD waitMs) {
+    const DWORD started = GetTickCount();
+    for (;;) {
+        const bool processEnded = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+        if (processEnded && (!job.job || ActiveProcesses(job.job.get()) == 0)) return true;
+        const DWORD waited = GetTickCount() - started;
+        if (waited >= waitMs) return false;
+        // The job's last end comes through the port; the count above stands behind it on systems
+        // that send no message.
+        const DWORD slice = std::min<DWORD>(waitMs - waited, 200);
+        if (!job.job || !processEnded) {
+            WaitForSingleObject(process, slice);
+            continue;
+        }
+        DWORD message = 0;
+        ULONG_PTR key = 0;
+        LPOVERLAPPED overlapped = nullptr;
+        if (job.port) GetQueuedCompletionStatus(job.port.get(), &message, &key, &overlapped, slice);
+        else Sleep(slice);
+    }
+}
+
+const wchar_t kLeftRunningReason[] = L"still running when the wait for its uninstaller ended";
+
+// Ends what the job still holds, each process recorded, then waits a little for the system to
+// let go of their files.
+void EndWhatIsLeft(const ProgramJob& job, HANDLE process, const std::wstring& path, const Acting& acting) {
+    // Named before they end, while their image paths can still be read.
+    std::vector<ActedObject> left;
+    for (DWORD id : job.job ? JobProcessIds(job.job.get()) : std::vector<DWORD>{GetProcessId(process)}) {
+        const std::string image = GetProcessImagePath(id);
+        left.push_back(ProcessObject(id, ToAnsi(LastPathPart(image.empty() ? path : FromAnsi(image))), image));
+    }
+    const DWORD error = job.job ? (TerminateJobObject(job.job.get(), ERROR_TIMEOUT) ? ERROR_SUCCESS : GetLastError())
+                                : (TerminateProcess(process, ERROR_TIMEOUT) ? ERROR_SUCCESS : GetLastError());
+    for (const ActedObject& object : left)
+        acting.Record(object, error == ERROR_SUCCESS ? Outcome::Done : Outcome::Failed,
+                      error == ERROR_SUCCESS ? std::wstring(kLeftRunningReason) : SystemErrorReason(error));
+    if (error == ERROR_SUCCESS) WaitForAll(job, process, 5000);
+}
+
+}  // namespace
+
+std::string StartProgramExactly(const std::wstring& path, const std::wstring& trustedFrom, const Acting& acting,
+                                DWORD waitMs) {
     const ActedObject program{ObjectKind::Program, Outcome::Planned, path};
     const HeldFile file = HoldFileExactly(path);
     if (!file.handle) {
         RecordUnopened(acting, program, file.refusal, file.error);
         return file.refusal;
     }
-    acting.Perform(program, [&] {
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESHOWWINDOW;
-        startup.wShowWindow = SW_HIDE;
-        std::wstring commandLine = L"\"" + path + L"\"";
-        const std::wstring folder = PathUpToLastPart(path);
-        PROCESS_INFORMATION started{};
-        if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            folder.empty() ? nullptr : folder.c_str(), &startup, &started))
-            return GetLastError();
-        // Nothing waits for it.
-        const UniqueHandle thread(started.hThread), process(started.hProcess);
-        return DWORD{ERROR_SUCCESS};
-    });
+    // Held, with every folder on its way, until it has started.
+    const HeldChain chain = HoldChangedByAdministratorsOnly(trustedFrom, path, file.handle.get());
+    if (!chain.Trusted()) {
+        RecordUnopened(acting, program, chain.refusal, chain.error);
+        return chain.refusal;
+    }
+    if (acting.Planning()) {
+        acting.Record(program, Outcome::Planned);
+        return {};
+    }
+    DWORD error = ERROR_SUCCESS;
+    const UniqueHandle token = TokenForStartedProgram(error);
+    if (!token) {
+        acting.Record(program, Outcome::Failed, SystemErrorReason(error));
+        return {};
+    }
+    const ProgramJob job = NewProgramJob();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    std::wstring commandLine = L"\"" + path + L"\"";
+    const std::wstring folder = PathUpToLastPart(path);
+    PROCESS_INFORMATION started{};
+    // Suspended until it is in its job, so that nothing it starts escapes the wait.
+    if (!CreateProcessAsUserW(token.get(), path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                              nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &started)) {
+        acting.Record(program, Outcome::Failed, SystemErrorReason(GetLastError()));
+        return {};
+    }
+    const UniqueHandle thread(started.hThread), process(started.hProcess);
+    // Where the system cannot nest our job in one we run in, the program itself is waited for.
+    const ProgramJob none;
+    const ProgramJob& waitedJob = job.job && AssignProcessToJobObject(job.job.get(), process.get()) ? job : none;
+    if (ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+        error = GetLastError();
+        TerminateProcess(process.get(), error);
+        acting.Record(program, Outcome::Failed, SystemErrorReason(error));
+        return {};
+    }
+    acting.Record(program, Outcome::Done);
+    ProcessListScope::Refresh();
+    if (!WaitForAll(waitedJob, process.get(), waitMs)) EndWhatIsLeft(waitedJob, process.get(), path, acting);
     return {};
 }

@@ -62,9 +62,18 @@ bool KillProcessByPath(const std::string& name, const std::string& pathText, con
 // Terminates the process when it can be opened; id 0 does nothing.
 void KillProcessById(DWORD processId);
 
-// Starts the program at this full path, hidden, by CreateProcessW with the path as the application
+// How long a started program, and every process it starts, is waited for before what is left of
+// them is ended.
+inline constexpr DWORD kProgramWaitMs = 60000;
+
+// Starts the program at this full path, hidden, by CreateProcess with the path as the application
 // name: no search path, no shell association, no App Paths. Only when its real path is that path
 // (files/exact_deletion.h: no link on the way) and it is a file, held unchanged until it has
-// started; it starts in its own folder and nothing waits for it. Recorded as a program: started or
-// planned, not found, refused with why, or failed with the system's error. The refusal, if any.
-std::string StartProgramExactly(const std::wstring& path, const Acting& acting = kRemoveUnrecorded);
+// started, and only when no one but the administrators may change it or any folder from
+// trustedFrom (a real path) down to it (files/change_rights.h); it starts in its own folder.
+// It runs without the privileges that pass over files' security, in a job object of its own, and
+// is waited for, with every process it starts, up to waitMs; whatever is left then is ended and
+// recorded as ended, with why. Recorded as a program: started or planned, not found, refused with
+// why, or failed with the system's error. The refusal, if any.
+std::string StartProgramExactly(const std::wstring& path, const std::wstring& trustedFrom,
+                                const Acting& acting = kRemoveUnrecorded, DWORD waitMs = kProgramWaitMs);

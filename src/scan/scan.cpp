@@ -72,10 +72,25 @@ public:
         // Every user's hive stays loaded from here to the end of the walk, and no longer.
         outcome_.everyUser = RunsElevated();
         outcome_.cleanedEveryUser = outcome_.everyUser && choices_.cleanEveryUser;
-        EveryUserScope users(outcome_.everyUser);
+        if (outcome_.everyUser) UnloadLeftovers();
+        // A plan reads copies of the users' hives: their own files are only read.
+        EveryUserScope users(outcome_.everyUser, Planning());
         for (const std::wstring& failure : users.Failures())
             Notice("A user's registry could not be opened, and the traces it holds were not looked for: " +
                    ToAnsi(failure));
+        try {
+            WalkEveryPart();
+        } catch (...) {
+            NoteFailedUnloads(users.Close());
+            throw;
+        }
+        NoteFailedUnloads(users.Close());
+    }
+
+private:
+    bool Planning() const { return choices_.detectOnly; }
+
+    void WalkEveryPart() {
         progress_.Status(Planning() ? "Looking at the cleaning options" : "Applying the cleaning options");
         ApplyOptions();
         if (Stopped()) return;
@@ -85,8 +100,22 @@ public:
         if (outcome_.found == 0 && !outcome_.stopped) Add({kNothingFoundCaption, "", false});
     }
 
-private:
-    bool Planning() const { return choices_.detectOnly; }
+    // A run that was ended (a fleet tool's time-out) left a user's hive loaded, and he would log on
+    // to a temporary profile: put right first, and said.
+    void UnloadLeftovers() {
+        const LeftoverHives leftovers = UnloadLeftoverHives();
+        for (const std::wstring& unloaded : leftovers.unloaded) outcome_.tidied.push_back(ToAnsi(unloaded));
+        for (const std::wstring& failure : leftovers.failures)
+            Notice("A user's registry that an earlier run left loaded could not be unloaded: " + ToAnsi(failure));
+    }
+
+    // A hive left loaded is the user's trouble at his next logon: never passed over.
+    void NoteFailedUnloads(const std::vector<std::wstring>& failures) {
+        for (const std::wstring& failure : failures)
+            Notice("A user's registry could not be unloaded, and stays loaded until a later run or a restart: " +
+                   ToAnsi(failure));
+    }
+
     Acting ActingFor(ActionSink& sink) const { return {Planning() ? Carry::Plan : Carry::Remove, &sink}; }
 
     bool Stopped() {

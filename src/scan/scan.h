@@ -52,6 +52,8 @@ struct ScanOutcome {
     std::string error;     // non-empty when an error ended the scan (rows so far kept)
     bool stopped = false;  // a stop was asked for and the scan ended early
     std::vector<std::string> notices;  // failures the user was told of while the scan went on
+    // What an earlier run that had ended left behind and this one put right: "HKU\Zarvex-...".
+    std::vector<std::string> tidied;
     bool detectOnly = false;           // nothing was changed: the objects are a plan
     // Per-user traces were looked for in every user profile (the scan ran elevated), not only in
     // the running user's.

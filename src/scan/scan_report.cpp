@@ -164,6 +164,9 @@ std::string ScanReportText(const ScanReport& report) {
     } else {
         lines.push_back(L"No scan ran.");
     }
+    // Only where there was something: a report without it reads as before.
+    for (const std::wstring& what : report.tidied)
+        lines.push_back(L"Unloaded: " + OneLine(what) + L", left loaded by an earlier run that had ended");
     for (const std::wstring& notice : report.notices) lines.push_back(L"Error: " + OneLine(notice));
     if (!report.error.empty()) lines.push_back(L"Error: " + OneLine(report.error));
     if (!report.updateCheck.empty()) lines.push_back(OneLine(report.updateCheck));

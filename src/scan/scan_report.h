@@ -32,6 +32,7 @@ struct ScanReport {
     std::vector<std::pair<std::wstring, std::wstring>> refusals;  // the "Skipped: " rows
     std::vector<ScanSection> sections;
     std::vector<std::wstring> notices;  // failures the scan went on after
+    std::vector<std::wstring> tidied;   // ScanOutcome::tidied
     std::wstring error;
     std::wstring updateCheck;  // its whole line, when the update check has something to say
     int exitCode = 0;

@@ -110,7 +110,7 @@ std::string RowsJson(const std::vector<std::pair<std::wstring, std::wstring>>& r
 }  // namespace
 
 std::string ScanReportJson(const ScanReport& report) {
-    Array switches, optionsChosen, productsChosen, cleaning, findings, products, errors;
+    Array switches, optionsChosen, productsChosen, cleaning, findings, products, errors, tidied;
     for (const std::wstring& argument : report.arguments) switches.Add(Quoted(argument));
     for (std::size_t i = 0; i < report.options.size() && i < report.optionNumbers.size(); ++i)
         optionsChosen.Add(
@@ -141,6 +141,7 @@ std::string ScanReportJson(const ScanReport& report) {
         }
     }
     for (const std::wstring& notice : report.notices) errors.Add(Quoted(notice));
+    for (const std::wstring& what : report.tidied) tidied.Add(Quoted(what));
     if (!report.error.empty()) errors.Add(Quoted(report.error));
     const std::string document = Object()
         .Field("schemaVersion", std::to_string(kSchemaVersion))
@@ -165,6 +166,7 @@ std::string ScanReportJson(const ScanReport& report) {
         .Field("sweep", sweepObjects)
         .Field("productResults", products.Text())
         .Field("errors", errors.Text())
+        .Field("unloaded", tidied.Text())
         .Field("updateCheck", Quoted(OneLine(report.updateCheck)))
         .Field("exitCode", std::to_string(report.exitCode))
         .Text();

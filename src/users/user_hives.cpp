@@ -244,15 +244,123 @@ std::vector<UserProfile> ListUserProfiles() {
     return users;
 }
 
-UserHive::Unloader::~Unloader() {
-    if (!name.empty()) RegUnLoadKeyW(HKEY_USERS, name.c_str());
-}
-
 namespace {
 
-// The hive already under HKEY_USERS by that name, or the file loaded under a name of our own.
-LONG OpenOrLoad(const std::wstring& loadedName, const std::wstring& file, const std::wstring& ownName,
-                std::wstring& loadedByUs, UniqueKey& key) {
+// RegLoadAppKeyW, looked up at run time: Windows before Vista has none.
+using LoadAppKeyFn = LONG(WINAPI*)(LPCWSTR file, PHKEY key, REGSAM access, DWORD options, DWORD reserved);
+
+LoadAppKeyFn AppKeyLoader() {
+    static const LoadAppKeyFn load = [] {
+        const HMODULE advapi = GetModuleHandleW(L"advapi32.dll");
+        return advapi ? reinterpret_cast<LoadAppKeyFn>(reinterpret_cast<void*>(GetProcAddress(advapi, "RegLoadAppKeyW")))
+                      : nullptr;
+    }();
+    return load;
+}
+
+// The file as an application hive, private to this process (no other may load or open it) and
+// unloaded with its last key, at the latest when the process ends.
+LONG LoadAppKey(const std::wstring& file, bool readOnly, UniqueKey& key) {
+    const LoadAppKeyFn load = AppKeyLoader();
+    if (!load) return ERROR_CALL_NOT_IMPLEMENTED;
+    HKEY raw = nullptr;
+    const LONG status = load(file.c_str(), &raw, readOnly ? KEY_READ : KEY_READ | KEY_WRITE, REG_PROCESS_APPKEY, 0);
+    if (status != ERROR_SUCCESS) return status;
+    // Wine answers with success and a key that is none: only a key that answers is taken.
+    DWORD subkeys = 0;
+    const LONG answer =
+        RegQueryInfoKeyW(raw, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (answer != ERROR_SUCCESS) {
+        if (answer != ERROR_INVALID_HANDLE) RegCloseKey(raw);
+        return ERROR_CALL_NOT_IMPLEMENTED;
+    }
+    key.reset(raw);
+    return ERROR_SUCCESS;
+}
+
+std::wstring OwnRunPrefix() { return L"Zarvex-" + std::to_wstring(GetCurrentProcessId()) + L"-"; }
+
+// The Windows folder's Temp, named from the Windows folder, never from the environment.
+std::wstring SystemTempFolder() { return JoinPath(WithoutTrailingSeparators(GetWindowsFolderW()), L"Temp"); }
+
+// A new folder of ours that only SYSTEM and the administrators may open: never one that was
+// there, which someone else may have made.
+std::wstring NewPrivateFolder(LONG& error) {
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), nullptr, FALSE};
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", SDDL_REVISION_1,
+                                                              &attributes.lpSecurityDescriptor, nullptr)) {
+        error = static_cast<LONG>(GetLastError());
+        return {};
+    }
+    const SidMemory descriptor(attributes.lpSecurityDescriptor);
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring folder = JoinPath(SystemTempFolder(), OwnRunPrefix() + std::to_wstring(++counter));
+        if (CreateDirectoryW(folder.c_str(), &attributes)) return folder;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            error = static_cast<LONG>(GetLastError());
+            return {};
+        }
+    }
+    error = ERROR_ALREADY_EXISTS;
+    return {};
+}
+
+// Copies the file, read shared, into a new file in the folder; ERROR_FILE_NOT_FOUND when there
+// is none.
+LONG CopyInto(const std::wstring& file, const std::wstring& folder) {
+    UniqueHandle from(ValidOrNull(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)));
+    if (!from) return static_cast<LONG>(GetLastError());
+    UniqueHandle to(ValidOrNull(CreateFileW(JoinPath(folder, LastPathPart(file)).c_str(), GENERIC_WRITE, 0, nullptr,
+                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    if (!to) return static_cast<LONG>(GetLastError());
+    std::vector<BYTE> buffer(1 << 16);
+    for (;;) {
+        DWORD read = 0, written = 0;
+        if (!ReadFile(from.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr))
+            return static_cast<LONG>(GetLastError());
+        if (read == 0) return ERROR_SUCCESS;
+        if (!WriteFile(to.get(), buffer.data(), read, &written, nullptr) || written != read)
+            return static_cast<LONG>(GetLastError());
+    }
+}
+
+// Deletes the private folder and whatever is in it: all of it ours.
+void DeletePrivateFolder(const std::wstring& folder) {
+    WIN32_FIND_DATAW found{};
+    UniqueFind list(ValidOrNull(FindFirstFileW(JoinPath(folder, L"*").c_str(), &found)));
+    if (list) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(JoinPath(folder, found.cFileName).c_str());
+        } while (FindNextFileW(list.get(), &found));
+    }
+    list.reset();
+    RemoveDirectoryW(folder.c_str());
+}
+
+// The hive file and its logs copied into a private folder: the copy of the hive, or empty with
+// the error.
+std::wstring PrivateCopy(const std::wstring& file, std::wstring& folder, LONG& error) {
+    folder = NewPrivateFolder(error);
+    if (folder.empty()) return {};
+    error = CopyInto(file, folder);
+    // The logs too, so the copy reads as the hive would; a hive may have none.
+    for (const wchar_t* log : {L".LOG", L".LOG1", L".LOG2"}) {
+        if (error != ERROR_SUCCESS) break;
+        const LONG copied = CopyInto(file + log, folder);
+        if (!IsMissingError(static_cast<DWORD>(copied))) error = copied;
+    }
+    if (error == ERROR_SUCCESS) return JoinPath(folder, LastPathPart(file));
+    DeletePrivateFolder(folder);
+    folder.clear();
+    return {};
+}
+
+// The hive already under HKEY_USERS by that name, or the file loaded by us: an application hive
+// where the system has them, else under a name of our own.
+LONG OpenOrLoad(const std::wstring& loadedName, const std::wstring& file, const std::wstring& ownName, bool readOnly,
+                UserHive::Loaded& loaded, UniqueKey& key) {
     HKEY raw = nullptr;
     LONG status = RegOpenKeyExW(HKEY_USERS, loadedName.c_str(), 0, KEY_READ, &raw);
     if (status == ERROR_SUCCESS) {
@@ -262,35 +370,76 @@ LONG OpenOrLoad(const std::wstring& loadedName, const std::wstring& file, const 
     if (file.empty()) return ERROR_FILE_NOT_FOUND;
     // Only a file that is not there means no hive; any other error is the user's hive unread.
     if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return static_cast<LONG>(GetLastError());
-    status = RegLoadKeyW(HKEY_USERS, ownName.c_str(), file.c_str());
-    if (status != ERROR_SUCCESS) {
-        // Wine leaves the key of a file it could not read behind under HKEY_USERS: never leave it.
-        RegUnLoadKeyW(HKEY_USERS, ownName.c_str());
+    std::wstring source = file;
+    if (readOnly) {
+        source = PrivateCopy(file, loaded.copies, status);
+        if (source.empty()) return status;
+    }
+    status = LoadAppKey(source, readOnly, key);
+    if (status == ERROR_SUCCESS) {
+        loaded.appKey = true;
         return status;
     }
-    loadedByUs = ownName;
+    {
+        PrivilegesForHives privileges;
+        status = RegLoadKeyW(HKEY_USERS, ownName.c_str(), source.c_str());
+        // Wine leaves the key of a file it could not read behind under HKEY_USERS: never leave it.
+        if (status != ERROR_SUCCESS) RegUnLoadKeyW(HKEY_USERS, ownName.c_str());
+    }
+    if (status != ERROR_SUCCESS) {
+        if (!loaded.copies.empty()) DeletePrivateFolder(loaded.copies);
+        loaded.copies.clear();
+        return status;
+    }
+    loaded.name = ownName;
     status = RegOpenKeyExW(HKEY_USERS, ownName.c_str(), 0, KEY_READ, &raw);
     if (status == ERROR_SUCCESS) key.reset(raw);
     return status;
 }
 
-// Ours by the process id as well: a name another run left loaded is never taken for this one's.
-std::wstring OwnHiveName(const std::wstring& sid, const wchar_t* suffix) {
-    return L"Zarvex-" + std::to_wstring(GetCurrentProcessId()) + L"-" + sid + suffix;
+// Closes the key, then unloads what we loaded under it; the failure, if any.
+LONG Release(UserHive::Loaded& loaded, UniqueKey& key) {
+    LONG status = ERROR_SUCCESS;
+    if (HKEY raw = key.release()) {
+        const LONG closed = RegCloseKey(raw);
+        if (loaded.appKey) status = closed;
+    }
+    if (!loaded.name.empty()) {
+        PrivilegesForHives privileges;
+        status = RegUnLoadKeyW(HKEY_USERS, loaded.name.c_str());
+    }
+    // A copy still loaded stays for a later run to delete with the rest of this run's leftovers.
+    if (status == ERROR_SUCCESS && !loaded.copies.empty()) DeletePrivateFolder(loaded.copies);
+    loaded = {};
+    return status;
 }
+
+// Ours by the process id as well: a name another run left loaded is never taken for this one's.
+std::wstring OwnHiveName(const std::wstring& sid, const wchar_t* suffix) { return OwnRunPrefix() + sid + suffix; }
 
 }  // namespace
 
-std::unique_ptr<UserHive> UserHive::Open(const UserProfile& user, LONG& error) {
+std::unique_ptr<UserHive> UserHive::Open(const UserProfile& user, LONG& error, bool readOnly) {
     std::unique_ptr<UserHive> hive(new UserHive);
     hive->user_ = user;
-    error = OpenOrLoad(user.sid, JoinPath(user.profile, L"NTUSER.DAT"), OwnHiveName(user.sid, L""),
-                       hive->loadedName_.name, hive->root_);
+    hive->readOnly_ = readOnly;
+    error = OpenOrLoad(user.sid, JoinPath(user.profile, L"NTUSER.DAT"), OwnHiveName(user.sid, L""), readOnly,
+                       hive->loadedRoot_, hive->root_);
     if (error != ERROR_SUCCESS) return nullptr;
     return hive;
 }
 
-UserHive::~UserHive() = default;
+UserHive::~UserHive() { Unload(); }
+
+std::vector<std::wstring> UserHive::Unload() {
+    std::vector<std::wstring> failures;
+    // The Classes first: the user's root outlives nothing of his.
+    if (const LONG status = Release(loadedClasses_, classes_); status != ERROR_SUCCESS)
+        failures.push_back(L"UsrClass.dat: " + SystemErrorReason(static_cast<DWORD>(status)));
+    if (const LONG status = Release(loadedRoot_, root_); status != ERROR_SUCCESS)
+        failures.push_back(L"NTUSER.DAT: " + SystemErrorReason(static_cast<DWORD>(status)));
+    return failures;
+}
 
 LONG UserHive::OpenClasses() {
     // Where Windows keeps the file in the profile, now and in older Windows; never where the
@@ -298,8 +447,8 @@ LONG UserHive::OpenClasses() {
     std::wstring file = JoinPath(user_.profile, L"AppData\\Local\\Microsoft\\Windows\\UsrClass.dat");
     if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES && IsMissingError(GetLastError()))
         file = JoinPath(user_.profile, L"Local Settings\\Application Data\\Microsoft\\Windows\\UsrClass.dat");
-    const LONG error =
-        OpenOrLoad(user_.sid + L"_Classes", file, OwnHiveName(user_.sid, L"_Classes"), loadedClasses_.name, classes_);
+    const LONG error = OpenOrLoad(user_.sid + L"_Classes", file, OwnHiveName(user_.sid, L"_Classes"), readOnly_,
+                                  loadedClasses_, classes_);
     if (error != ERROR_SUCCESS) classes_.reset();
     return IsMissingError(static_cast<DWORD>(error)) ? ERROR_SUCCESS : error;
 }
@@ -328,6 +477,103 @@ PrivilegesForHives::~PrivilegesForHives() {
     if (token)
         AdjustTokenPrivileges(token.get(), FALSE, reinterpret_cast<TOKEN_PRIVILEGES*>(previous_.data()), 0, nullptr,
                               nullptr);
+}
+
+bool PrivilegeEnabled(LPCTSTR name) {
+    const UniqueHandle token = OwnToken(TOKEN_QUERY);
+    LUID luid{};
+    if (!token || !LookupPrivilegeValue(nullptr, name, &luid)) return false;
+    const std::vector<BYTE> info = TokenInformation(token.get(), TokenPrivileges);
+    if (info.size() < sizeof(TOKEN_PRIVILEGES)) return false;
+    const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(info.data());
+    for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
+        const LUID_AND_ATTRIBUTES& held = privileges->Privileges[i];
+        if (held.Luid.LowPart == luid.LowPart && held.Luid.HighPart == luid.HighPart)
+            return (held.Attributes & SE_PRIVILEGE_ENABLED) != 0;
+    }
+    return false;
+}
+
+namespace {
+
+using QueryImageFn = BOOL(WINAPI*)(HANDLE process, DWORD flags, LPWSTR name, PDWORD size);
+
+// The process's image file name, "Zarvex.exe"; empty when it cannot be read.
+std::wstring ImageNameOf(HANDLE process) {
+    static const QueryImageFn query = [] {
+        const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+        return kernel ? reinterpret_cast<QueryImageFn>(
+                            reinterpret_cast<void*>(GetProcAddress(kernel, "QueryFullProcessImageNameW")))
+                      : nullptr;
+    }();
+    wchar_t name[MAX_PATH + 1] = {};
+    DWORD size = MAX_PATH;
+    if (!query || !query(process, 0, name, &size)) return {};
+    return LastPathPart(std::wstring(name, size));
+}
+
+// Whether the run with that id is over: no process has the id, or the one that has it ended, or
+// it now runs another program than ours. One that cannot be told apart is taken as running.
+bool RunIsOver(DWORD processId) {
+    if (processId == GetCurrentProcessId()) return false;
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, processId));
+    if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;
+    if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) return true;
+    wchar_t own[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
+    const std::wstring image = ImageNameOf(process.get());
+    return length > 0 && !image.empty() && !SamePathText(image, LastPathPart(std::wstring(own, length)));
+}
+
+// The process id in "Zarvex-<pid>-...", or 0.
+DWORD RunOfName(const std::wstring& name) {
+    const std::wstring prefix = L"Zarvex-";
+    if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+    const std::size_t end = name.find(L'-', prefix.size());
+    if (end == std::wstring::npos || end == prefix.size() || end - prefix.size() > 10) return 0;
+    unsigned long long id = 0;
+    for (std::size_t i = prefix.size(); i < end; ++i) {
+        if (name[i] < L'0' || name[i] > L'9') return 0;
+        id = id * 10 + static_cast<unsigned>(name[i] - L'0');
+    }
+    return id <= 0xFFFFFFFFull ? static_cast<DWORD>(id) : 0;
+}
+
+}  // namespace
+
+LeftoverHives UnloadLeftoverHives() {
+    LeftoverHives result;
+    std::vector<std::wstring> names;
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD size = 256;
+        if (RegEnumKeyExW(HKEY_USERS, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.emplace_back(name, size);
+    }
+    for (const std::wstring& loaded : names) {
+        const DWORD run = RunOfName(loaded);
+        if (run == 0 || !RunIsOver(run)) continue;
+        LONG status = ERROR_SUCCESS;
+        {
+            PrivilegesForHives privileges;
+            status = RegUnLoadKeyW(HKEY_USERS, loaded.c_str());
+        }
+        if (status == ERROR_SUCCESS) result.unloaded.push_back(L"HKU\\" + loaded);
+        else result.failures.push_back(L"HKU\\" + loaded + L": " + SystemErrorReason(static_cast<DWORD>(status)));
+    }
+    // The copies such a run loaded for a plan.
+    WIN32_FIND_DATAW found{};
+    UniqueFind list(ValidOrNull(FindFirstFileW(JoinPath(SystemTempFolder(), L"Zarvex-*").c_str(), &found)));
+    if (!list) return result;
+    std::vector<std::wstring> folders;
+    do {
+        const DWORD run = RunOfName(found.cFileName);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+            run != 0 && RunIsOver(run))
+            folders.push_back(JoinPath(SystemTempFolder(), found.cFileName));
+    } while (FindNextFileW(list.get(), &found));
+    for (const std::wstring& folder : folders) DeletePrivateFolder(folder);
+    return result;
 }
 
 std::wstring UserShellFolder(HKEY hive, const std::wstring& profile, const std::wstring& name) {
@@ -396,10 +642,9 @@ ScanUser RunningUser() {
 
 }  // namespace
 
-EveryUserScope::EveryUserScope(bool everyUser) : outer_(t_users) {
+EveryUserScope::EveryUserScope(bool everyUser, bool readOnly) : readOnly_(readOnly), outer_(t_users) {
     users_.push_back(RunningUser());
     if (everyUser) {
-        privileges_ = std::make_unique<PrivilegesForHives>();
         for (const UserProfile& profile : ListUserProfiles()) {
             if (profile.sid != users_.front().sid) AddUser(profile);
         }
@@ -416,7 +661,7 @@ void EveryUserScope::AddUser(const UserProfile& profile) {
                             SystemErrorReason(static_cast<DWORD>(error)));
     };
     LONG error = ERROR_SUCCESS;
-    std::unique_ptr<UserHive> hive = UserHive::Open(profile, error);
+    std::unique_ptr<UserHive> hive = UserHive::Open(profile, error, readOnly_);
     // A profile without its hive file holds no registry of its own to reach.
     if (!hive && IsMissingError(static_cast<DWORD>(error))) return;
     if (!hive) return failed(L"", error);
@@ -431,6 +676,16 @@ EveryUserScope::~EveryUserScope() {
     t_users = outer_;
     users_.clear();
     hives_.clear();
+}
+
+std::vector<std::wstring> EveryUserScope::Close() {
+    std::vector<std::wstring> failures;
+    for (const ScanUser& user : users_) {
+        if (!user.hive) continue;
+        for (const std::wstring& failure : user.hive->Unload())
+            failures.push_back(user.name + L" (" + user.sid + L"), " + failure);
+    }
+    return failures;
 }
 
 const std::vector<ScanUser>& EveryUserScope::Users() {

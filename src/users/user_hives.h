@@ -52,13 +52,16 @@ bool NamesPlaceInProfile(const std::wstring& path, const std::wstring& profile);
 std::vector<UserProfile> ListUserProfiles();
 
 // A user's registry hive held for a while: the one already loaded under HKEY_USERS\<SID> (the user
-// is logged on), else the profile's NTUSER.DAT loaded under a name of our own and unloaded, every
-// key of ours closed first, when this goes. The user's Classes (UsrClass.dat) the same way, at
-// their first use. Loading needs the backup and restore privileges (PrivilegesForHives).
+// is logged on), else the profile's NTUSER.DAT loaded by us and unloaded, every key of ours closed
+// first, when this goes. The user's Classes (UsrClass.dat) the same way, at their first use.
+// Loaded as an application hive where the system has one: private to this process, and gone with
+// it however it ends. Elsewhere under HKEY_USERS by a name of ours, with the backup and restore
+// privileges on for the load and unload alone. For a plan (readOnly) the files loaded are copies in
+// a folder only administrators may open, so the user's own files are only ever read.
 class UserHive {
 public:
     // Null, with the system's error, when the hive is neither loaded nor loadable.
-    static std::unique_ptr<UserHive> Open(const UserProfile& user, LONG& error);
+    static std::unique_ptr<UserHive> Open(const UserProfile& user, LONG& error, bool readOnly = false);
     ~UserHive();
     UserHive(const UserHive&) = delete;
     UserHive& operator=(const UserHive&) = delete;
@@ -69,23 +72,32 @@ public:
     LONG OpenClasses();
     HKEY Classes() const { return classes_.get(); }
     // Whether Root() was loaded by us (false: the user's own, already loaded).
-    bool LoadedByUs() const { return !loadedName_.name.empty(); }
+    bool LoadedByUs() const { return loadedRoot_.ByUs(); }
+    // Whether what we loaded is private to this process.
+    bool Private() const { return loadedRoot_.appKey; }
+    // Closes our keys and unloads what we loaded: the unloads that failed, "NTUSER.DAT: why".
+    std::vector<std::wstring> Unload();
+
+    // What one load of ours left to undo.
+    struct Loaded {
+        std::wstring name;    // under HKEY_USERS, by RegLoadKey; empty otherwise
+        std::wstring copies;  // the private folder of the copies loaded; empty when none
+        bool appKey = false;  // an application hive: goes with its last key
+        bool ByUs() const { return appKey || !name.empty(); }
+    };
 
 private:
     UserHive() = default;
-    struct Unloader {
-        std::wstring name;
-        ~Unloader();
-    };
     UserProfile user_;
-    // Declared before the keys: the keys close first, then the hives unload.
-    Unloader loadedName_;
-    Unloader loadedClasses_;
+    bool readOnly_ = false;
+    Loaded loadedRoot_;
+    Loaded loadedClasses_;
     UniqueKey root_;
     UniqueKey classes_;
 };
 
-// Turns on the backup and restore privileges of the process while it lives, as they were after.
+// Turns on the backup and restore privileges of the process while it lives, as they were after:
+// only around a hive's load or unload, never while anything is deleted or started.
 class PrivilegesForHives {
 public:
     PrivilegesForHives();
@@ -96,6 +108,18 @@ public:
 private:
     std::vector<BYTE> previous_;
 };
+
+// Whether the process now has that privilege (SE_BACKUP_NAME...) enabled.
+bool PrivilegeEnabled(LPCTSTR name);
+
+// Hives a run that is gone left loaded under HKEY_USERS ("Zarvex-<pid>-..." whose process has
+// ended, or whose id now belongs to another program), unloaded now, and copies it left in its
+// private folder, deleted: one line each, "HKU\Zarvex-...: unloaded" or the failure.
+struct LeftoverHives {
+    std::vector<std::wstring> unloaded;
+    std::vector<std::wstring> failures;
+};
+LeftoverHives UnloadLeftoverHives();
 
 // A user whose per-user traces a scan reaches.
 struct ScanUser {
@@ -110,7 +134,8 @@ struct ScanUser {
 // unloaded when the scope goes, on every path). Without one, the running user alone.
 class EveryUserScope {
 public:
-    explicit EveryUserScope(bool everyUser);
+    // readOnly: for a plan, each hive loaded from a copy (UserHive).
+    explicit EveryUserScope(bool everyUser, bool readOnly = false);
     ~EveryUserScope();
     EveryUserScope(const EveryUserScope&) = delete;
     EveryUserScope& operator=(const EveryUserScope&) = delete;
@@ -120,11 +145,14 @@ public:
     // The profiles whose hive could not be opened: "name (SID): the system's error", or
     // "name (SID), his Classes: ..." where only his Classes could not be.
     const std::vector<std::wstring>& Failures() const { return failures_; }
+    // Unloads every hive the scope loaded, ahead of its end: "name (SID), NTUSER.DAT: why" for each
+    // unload that failed, which leaves that user's hive loaded.
+    std::vector<std::wstring> Close();
 
 private:
     void AddUser(const UserProfile& profile);
 
-    std::unique_ptr<PrivilegesForHives> privileges_;  // first: it outlives the hives
+    bool readOnly_ = false;
     std::vector<std::unique_ptr<UserHive>> hives_;
     std::vector<ScanUser> users_;
     std::vector<std::wstring> failures_;

@@ -1,0 +1,33 @@
+// A product whose uninstaller hands its work to a second process that takes a few seconds: the
+// removal waits for both before it deletes the product's folder, so the folder goes and nothing
+// fails ("Access denied" on the uninstaller, "Sharing violation" on its folder, when it did not).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "base/acting.h"
+#include "base/text_codes.h"
+#include "catalogue/rogue_routines.h"
+#include "files/folders.h"
+#include "support/planting.h"
+#include "support/rogue_planting.h"
+#include "support/test_paths.h"
+
+TEST(UninstallerWait, TheProductsFolderGoesOnceItsUninstallerHasEnded) {
+    constexpr int kSpyProtector = 3;  // its removal starts "SpyProtector\uninstall.exe" in Program Files
+    const RogueEntry& entry = EntryAtIndex(kSpyProtector);
+    Planting planting;
+    PlantDetectedTraces(entry, planting);
+    const std::string folder = ProgramFolderOf(entry);
+    const std::string uninstaller = folder + "\\uninstall.exe";
+    ASSERT_TRUE(CopyFileA((GetAppFolder() + "zarvex-uninstaller.exe").c_str(), uninstaller.c_str(), FALSE));
+    // Its marks lie beside it: the removal deletes the product's files, marks among them.
+    ObjectList record;
+    RemoveRogue(entry, {Carry::Remove, &record});
+    for (const ActedObject& object : record.Objects())
+        EXPECT_NE(object.outcome, Outcome::Failed) << ToAnsi(object.path) << ": " << ToAnsi(object.reason);
+    EXPECT_FALSE(FolderExists(folder));
+    EXPECT_FALSE(DetectRogue(entry));
+}

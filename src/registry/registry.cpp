@@ -219,6 +219,11 @@ bool RegKeyExists(HKEY root, const std::string& keyPath) {
     return OpenKey(root, FromAnsi(keyPath), KEY_READ, key);
 }
 
+LONG LookForKey(HKEY root, const std::string& keyPath, std::string& refusal) {
+    OpenedKey key;
+    return OpenKeyByParts(root, FromAnsi(keyPath), KEY_QUERY_VALUE, key, refusal);
+}
+
 bool RegValueExists(HKEY root, const std::string& valuePath) {
     std::wstring keyPath, valueName;
     if (!SplitValuePath(valuePath, keyPath, valueName)) return false;

@@ -180,17 +180,15 @@ StepOutcome RunStepAt(const RemovalStep& step, const StepPlace& place, const std
     }
 }
 
-// A key that could not be looked at is no absence: it is recorded as failed (or refused, a link
-// on its way), never taken for "not there".
+// A key that could not be looked at is no absence: it is recorded as failed, never taken for
+// "not there".
 bool KeyIsPresent(const DetectCheck& check, const StepPlace& place, const Acting& refusals) {
     return AtRegistry(check.registry, place, [&](HKEY root) {
         const std::string path = Decoded(check.operand);
-        std::string refusal;
-        const LONG status = LookForKey(root, path, refusal);
+        const LONG status = LookForKey(root, path);
         if (status == ERROR_SUCCESS) return true;
         const ActedObject object{ObjectKind::Key, Outcome::NotFound, RegistryPathText(root, FromAnsi(path))};
-        if (!refusal.empty()) refusals.Record(object, Outcome::Refused, FromAnsi(refusal));
-        else if (!IsMissingError(static_cast<DWORD>(status)))
+        if (!IsMissingError(static_cast<DWORD>(status)))
             refusals.Record(object, Outcome::Failed, SystemErrorReason(static_cast<DWORD>(status)));
         return false;
     });

@@ -219,9 +219,9 @@ bool RegKeyExists(HKEY root, const std::string& keyPath) {
     return OpenKey(root, FromAnsi(keyPath), KEY_READ, key);
 }
 
-LONG LookForKey(HKEY root, const std::string& keyPath, std::string& refusal) {
+LONG LookForKey(HKEY root, const std::string& keyPath) {
     OpenedKey key;
-    return OpenKeyByParts(root, FromAnsi(keyPath), KEY_QUERY_VALUE, key, refusal);
+    return OpenKeyStatus(root, FromAnsi(keyPath), KEY_QUERY_VALUE, key);
 }
 
 bool RegValueExists(HKEY root, const std::string& valuePath) {

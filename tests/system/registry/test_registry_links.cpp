@@ -114,15 +114,3 @@ TEST_F(RegistryLinks, SubkeysWithWideNamesGoToo) {
 
 }  // namespace
 
-// A key check is a look, and a look never passes a link: the key behind one is neither "there" nor
-// "not there" but refused; the link itself, at the last part, is there; a real key is there.
-TEST_F(RegistryLinks, AKeyCheckNeverLooksThroughALink) {
-    std::string refusal;
-    EXPECT_NE(LookForKey(HKEY_CURRENT_USER, std::string(kProduct) + "\\Link\\Inner", refusal), ERROR_SUCCESS);
-    EXPECT_EQ(refusal, kRefusedKeyLinkInPath);
-    refusal.clear();
-    EXPECT_EQ(LookForKey(HKEY_CURRENT_USER, std::string(kProduct) + "\\Link", refusal), ERROR_SUCCESS);
-    EXPECT_EQ(LookForKey(HKEY_CURRENT_USER, std::string(kProduct) + "\\Real\\Deeper", refusal), ERROR_SUCCESS);
-    EXPECT_EQ(LookForKey(HKEY_CURRENT_USER, std::string(kProduct) + "\\Missing", refusal), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(refusal, "");
-}

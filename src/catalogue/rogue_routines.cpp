@@ -24,17 +24,40 @@ bool FolderIsPresent(const DetectCheck& check, const StepPlace& place, const Act
     const RemovableTarget target = CheckRemovable(check.folder, check.operand.text, place);
     if (!target.refusal.empty()) {
         const std::wstring named = RootedPathW(check.folder, check.operand.text, place);
-        if (MayLookAt(named, target) && IsExistingFolder(named))
+        if (MayLookAt(named, target) && RefusedButThere(named, target, true))
             refusals.Record({ObjectKind::Folder, Outcome::Refused, WithoutTrailingSeparators(named)}, Outcome::Refused,
                             FromAnsi(target.refusal));
     }
-    return !target.path.empty() && IsExistingFolder(target.path);
+    // Where it could not be looked at, that is said: never "not there".
+    const ActedObject object{ObjectKind::Folder, Outcome::NotFound,
+                             WithoutTrailingSeparators(target.path.empty() ? RootedPathW(check.folder, check.operand.text, place)
+                                                                           : target.path)};
+    DWORD error = ERROR_SUCCESS;
+    const DWORD attributes = TargetAttributes(target, error);
+    if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (!IsMissingError(error)) refusals.Record(object, Outcome::Failed, SystemErrorReason(error));
+    return false;
 }
 
 }  // namespace
 
 bool MayLookAt(const std::wstring& named, const RemovableTarget& target) {
     return target.refusal != kRefusedOutsideUsersProfile || (named.size() > 2 && named[1] == L':');
+}
+
+bool RefusedButThere(const std::wstring& named, const RemovableTarget& target, bool folder) {
+    if (!target.usersRoot) return folder ? IsExistingFolder(named) : IsExistingFile(named);
+    const LinkFreeLook look = LookWithoutLinks(named);
+    return look.link || (look.There() && ((look.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder);
+}
+
+DWORD TargetAttributes(const RemovableTarget& target, DWORD& error) {
+    error = target.error;
+    if (target.path.empty()) return INVALID_FILE_ATTRIBUTES;
+    if (target.usersRoot) return target.attributes;
+    const DWORD attributes = GetFileAttributesW(target.path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) error = GetLastError();
+    return attributes;
 }
 
 namespace {
@@ -168,11 +191,24 @@ StepOutcome RunStepAt(const RemovalStep& step, const StepPlace& place, const std
     }
 }
 
+// A key that could not be looked at is no absence: it is recorded as failed, never taken for
+// "not there".
+bool KeyIsPresent(const DetectCheck& check, const StepPlace& place, const Acting& refusals) {
+    return AtRegistry(check.registry, place, [&](HKEY root) {
+        const std::string path = Decoded(check.operand);
+        const LONG status = LookForKey(root, path);
+        if (status == ERROR_SUCCESS) return true;
+        const ActedObject object{ObjectKind::Key, Outcome::NotFound, RegistryPathText(root, FromAnsi(path))};
+        if (!IsMissingError(static_cast<DWORD>(status)))
+            refusals.Record(object, Outcome::Failed, SystemErrorReason(static_cast<DWORD>(status)));
+        return false;
+    });
+}
+
 bool CheckIsTrueAt(const DetectCheck& check, const StepPlace& place, const Acting& refusals) {
     switch (check.kind) {
         case CheckKind::ProcessCheck: return false;
-        case CheckKind::KeyCheck:
-            return AtRegistry(check.registry, place, [&](HKEY root) { return RegKeyExists(root, Decoded(check.operand)); });
+        case CheckKind::KeyCheck: return KeyIsPresent(check, place, refusals);
         case CheckKind::FolderCheck: return FolderIsPresent(check, place, refusals);
     }
     return false;
@@ -247,20 +283,32 @@ PlacedRegistry RegistryRootAt(RegistryRoot root, const StepPlace& place) {
     return {hive->Classes(), view, L"HKU\\" + place.user->sid + L"_Classes"};
 }
 
+namespace {
+
+// Another user's root in a place, as the scope read and judged it; null for the running user's
+// and the machine's.
+const JudgedFolder* UsersRoot(FolderRoot root, const StepPlace& place) {
+    if (!place.user || !place.user->hive || !ReachOf(root).everyUser) return nullptr;
+    const UserRoots& roots = place.user->roots;
+    switch (root) {
+        case FolderRoot::Programs: return &roots.programs;
+        case FolderRoot::StartMenu: return &roots.startMenu;
+        case FolderRoot::Desktop: return &roots.desktop;
+        case FolderRoot::AppData: return &roots.appData;
+        case FolderRoot::TempDir: return &roots.temp;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
 std::wstring FolderRootPathW(FolderRoot root, const StepPlace& place) {
     if (root == FolderRoot::ProgramFiles) return ProgramFilesFolder(place.view);
     if (root == FolderRoot::SystemDir) return SystemFolderOf(place.view);
+    if (const JudgedFolder* judged = UsersRoot(root, place)) return judged->named;
     const UserHive* hive = place.user ? place.user->hive : nullptr;
     if (!hive || !ReachOf(root).everyUser) return FolderRootPathW(root);
-    const std::wstring& profile = place.user->profile;
-    switch (root) {
-        case FolderRoot::Programs: return UserShellFolder(hive->Root(), profile, L"Programs");
-        case FolderRoot::StartMenu: return UserShellFolder(hive->Root(), profile, L"Start Menu");
-        case FolderRoot::Desktop: return UserShellFolder(hive->Root(), profile, L"Desktop");
-        case FolderRoot::AppData: return UserShellFolder(hive->Root(), profile, L"AppData");
-        case FolderRoot::TempDir: return UserTempFolder(hive->Root(), profile);
-        default: return {};
-    }
+    return {};
 }
 
 const char kRefusedSettableRoot[] = "its root folder is set to a system folder or a drive root";
@@ -278,16 +326,58 @@ RemovableTarget CheckRemovable(FolderRoot root, const char* relativeText) {
     return CheckRemovable(root, relativeText, OwnPlace());
 }
 
-RemovableTarget CheckRemovable(FolderRoot root, const char* relativeText, const StepPlace& place) {
-    const std::wstring rootPath = FolderRootPathW(root, place);
-    const std::wstring relative = FromAnsi(DecodeSignature(relativeText));
-    // Another user's root is what his own settings name, which he may aim anywhere: only inside his
-    // profile, judged on the text before anything is opened, then on the real path.
-    if (place.user && place.user->hive && SettableRoot(root) && ReachOf(root).everyUser) {
-        if (!NamesPlaceInProfile(rootPath, place.user->profile)) return {{}, kRefusedOutsideUsersProfile};
-        return CheckRemovableUnder(rootPath, true, relative, place.user->profile);
+namespace {
+
+// Under another user's root as the scope judged it: looked at from his profile folder, a part at a
+// time, never through a link; nothing outside his profile, a share or a device is opened.
+RemovableTarget CheckUnderUsersRoot(const JudgedFolder& judged, const std::wstring& profile,
+                                    const std::wstring& relativePath) {
+    RemovableTarget target;
+    target.usersRoot = true;
+    const std::wstring relative = WithoutTrailingSeparators(relativePath);
+    const std::size_t first = relative.find_first_not_of(L"\\/");
+    if (judged.named.empty() || first == std::wstring::npos) return target;
+    switch (judged.verdict) {
+        case JudgedFolder::Verdict::Outside: target.refusal = kRefusedOutsideUsersProfile; return target;
+        case JudgedFolder::Verdict::Link: target.refusal = kRefusedLinkInPath; return target;
+        case JudgedFolder::Verdict::Unreached: target.error = judged.error; return target;
+        case JudgedFolder::Verdict::Inside: break;
     }
-    return CheckRemovableUnder(rootPath, SettableRoot(root), relative);
+    // Such a root set to a drive root or a system folder names nothing to delete.
+    if (IsProtectedFolder(judged.real)) {
+        target.refusal = kRefusedSettableRoot;
+        return target;
+    }
+    const std::wstring below = judged.below.empty() ? relative.substr(first) : judged.below + L"\\" + relative.substr(first);
+    const std::wstring folders = PathBeforeLastPart(below);
+    const LinkFreeLook holder = LookWithoutLinks(profile, folders.empty() ? std::wstring() : folders);
+    if (holder.link) {
+        target.refusal = kRefusedLinkInPath;
+        return target;
+    }
+    if (!holder.There()) {
+        target.error = holder.error;
+        return target;
+    }
+    // The last part is looked at itself: a link there is there, as the link.
+    const LinkFreeLook last = LookWithoutLinks(profile, below);
+    target.path = JoinPath(judged.real, relative.substr(first));
+    target.attributes = last.There() || last.link ? last.attributes : INVALID_FILE_ATTRIBUTES;
+    target.error = last.There() || last.link ? ERROR_SUCCESS : last.error;
+    return target;
+}
+
+}  // namespace
+
+RemovableTarget CheckRemovable(FolderRoot root, const char* relativeText, const StepPlace& place) {
+    const std::wstring relative = FromAnsi(DecodeSignature(relativeText));
+    // Another user's root is what his own settings name, which he may aim anywhere: read and
+    // judged once, when the scope opened.
+    if (SettableRoot(root)) {
+        if (const JudgedFolder* judged = UsersRoot(root, place))
+            return CheckUnderUsersRoot(*judged, place.user->profile, relative);
+    }
+    return CheckRemovableUnder(FolderRootPathW(root, place), SettableRoot(root), relative);
 }
 
 RemovableTarget CheckRemovableUnder(const std::wstring& rootPath, bool settable, const std::wstring& relativePath,

@@ -82,10 +82,20 @@ struct RemovableTarget {
     std::wstring path;
     std::string refusal;
     DWORD error = ERROR_FILE_NOT_FOUND;  // no path and no refusal: why (not there, or the system's error)
+    // Under another user's root, already looked at without a link: what is at path (its attributes,
+    // INVALID_FILE_ATTRIBUTES and error where nothing is, or it could not be looked at).
+    bool usersRoot = false;
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
 };
 // Whether a refused path may still be looked at, to show the refusal where something is there:
 // not when another user's setting put it outside his profile and it is no drive path (a share).
 bool MayLookAt(const std::wstring& named, const RemovableTarget& target);
+// Whether something is at a refused path, to show the refusal: under another user's root looked at
+// from the drive root without following a link (a link there is something); a share never.
+bool RefusedButThere(const std::wstring& named, const RemovableTarget& target, bool folder);
+// What is at a target's path (its attributes), or INVALID_FILE_ATTRIBUTES with error set: not there,
+// or the system's error where it could not be looked at.
+DWORD TargetAttributes(const RemovableTarget& target, DWORD& error);
 // Records the object of a step that has no such path: not found, refused or failed.
 void RecordUnremovable(const RemovableTarget& target, const ActedObject& object, const Acting& acting);
 extern const char kRefusedSettableRoot[];  // "its root folder is set to a system folder or a drive root"

@@ -106,23 +106,37 @@ void ReportAndDelete(const SweepStep& step, const StepPlace& place, std::vector<
                      const Acting& acting) {
     const RemovableTarget target = CheckRemovable(step.folder, step.first.text, place);
     const std::wstring named = FilePath(step, place);
-    if (!MayLookAt(named, target) || IsExistingFile(named)) {
-        if (!target.refusal.empty()) {
-            acting.Record({ObjectKind::File, Outcome::NotFound, named}, Outcome::Refused, FromAnsi(target.refusal));
-            return;
-        }
+    const ActedObject object{ObjectKind::File, Outcome::NotFound, named};
+    if (!target.refusal.empty()) {
+        if (!MayLookAt(named, target) || RefusedButThere(named, target, false))
+            acting.Record(object, Outcome::Refused, FromAnsi(target.refusal));
+        else
+            acting.Record(object, Outcome::NotFound);
+        return;
+    }
+    DWORD error = ERROR_SUCCESS;
+    const DWORD attributes = TargetAttributes(target, error);
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         ExactDeletion deletion = DeleteFileAt(target, named, step.kind == SweepKind::ReportReadOnlyFile, acting);
         findings.push_back({step.label, deletion.deleted, std::move(deletion.refusal)});
         return;
     }
-    acting.Record({ObjectKind::File, Outcome::NotFound, named}, Outcome::NotFound);
+    // One that could not be looked at is a failure, never "not there".
+    RecordUnremovable({{}, {}, attributes != INVALID_FILE_ATTRIBUTES ? ERROR_FILE_NOT_FOUND : error}, object, acting);
 }
 
 void OpenAndDelete(const SweepStep& step, const StepPlace& place, const Acting& acting) {
     const RemovableTarget target = CheckRemovable(step.folder, step.first.text, place);
     const std::wstring named = FilePath(step, place);
-    if (!IsExistingFile(named)) {
-        acting.Record({ObjectKind::File, Outcome::NotFound, named}, Outcome::NotFound);
+    DWORD error = target.error;
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    if (!target.path.empty()) attributes = TargetAttributes(target, error);
+    else if (!target.refusal.empty() && MayLookAt(named, target) && RefusedButThere(named, target, false))
+        attributes = FILE_ATTRIBUTE_NORMAL;  // there, and its deletion below says why it stays
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        // One that could not be looked at is a failure, never "not there".
+        RecordUnremovable({{}, {}, attributes == INVALID_FILE_ATTRIBUTES ? error : ERROR_FILE_NOT_FOUND},
+                          {ObjectKind::File, Outcome::NotFound, named}, acting);
         return;
     }
     StartUninstallerIn({StepKind::StartUninstaller, step.second, step.folder}, place, acting);

@@ -1,7 +1,9 @@
 #include "files/exact_deletion.h"
 
 #include <windows.h>
+#include <winternl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "base/error_text.h"
@@ -285,6 +287,106 @@ std::wstring RealPath(const std::wstring& path, DWORD& error) {
     std::wstring real = RealPathOf(handle.get());
     error = real.empty() ? GetLastError() : ERROR_SUCCESS;
     return real;
+}
+
+namespace {
+
+// NtCreateFile: the one open that takes a folder's handle and a name in it.
+using NtCreateFileFn = LONG(NTAPI*)(PHANDLE, ACCESS_MASK, OBJECT_ATTRIBUTES*, IO_STATUS_BLOCK*, PLARGE_INTEGER, ULONG,
+                                    ULONG, ULONG, ULONG, PVOID, ULONG);
+using StatusToErrorFn = ULONG(NTAPI*)(LONG);
+
+// The NtCreateFile options for "open as itself, to read its attributes, synchronously".
+constexpr ULONG kFileOpen = 1;                        // FILE_OPEN
+constexpr ULONG kOpenReparsePoint = 0x00200000;       // FILE_OPEN_REPARSE_POINT
+constexpr ULONG kSynchronousNonAlert = 0x00000020;    // FILE_SYNCHRONOUS_IO_NONALERT
+constexpr ULONG kOpenForBackupIntent = 0x00004000;    // FILE_OPEN_FOR_BACKUP_INTENT
+
+// The part "name" in the folder held by parent, opened itself; the Win32 error where it is not.
+DWORD OpenPartItself(HANDLE parent, const std::wstring& name, UniqueHandle& part) {
+    static const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    static const auto create =
+        reinterpret_cast<NtCreateFileFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtCreateFile")));
+    static const auto toError =
+        reinterpret_cast<StatusToErrorFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+    if (!create || !toError) return ERROR_PROC_NOT_FOUND;
+    if (name.empty() || name.size() * sizeof(wchar_t) > 0xFFFE) return ERROR_INVALID_NAME;
+    std::wstring copy = name;
+    UNICODE_STRING counted{static_cast<USHORT>(copy.size() * sizeof(wchar_t)),
+                           static_cast<USHORT>(copy.size() * sizeof(wchar_t)), copy.data()};
+    OBJECT_ATTRIBUTES attributes{};
+    attributes.Length = sizeof(attributes);
+    attributes.RootDirectory = parent;
+    attributes.ObjectName = &counted;
+    attributes.Attributes = OBJ_CASE_INSENSITIVE;
+    IO_STATUS_BLOCK io{};
+    HANDLE raw = nullptr;
+    const LONG status = create(&raw, FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io, nullptr, 0, kShareAll,
+                               kFileOpen, kOpenReparsePoint | kSynchronousNonAlert | kOpenForBackupIntent, nullptr, 0);
+    if (status < 0) return toError(status);
+    part.reset(raw);
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+LinkFreeLook LookWithoutLinks(const std::wstring& base, const std::wstring& relative) {
+    LinkFreeLook look;
+    UniqueHandle current = Open(base, FILE_READ_ATTRIBUTES, kShareAll, FILE_FLAG_BACKUP_SEMANTICS);
+    std::wstring real = current ? RealPathOf(current.get()) : std::wstring();
+    if (real.empty()) {
+        look.error = GetLastError() ? GetLastError() : ERROR_INVALID_HANDLE;
+        return look;
+    }
+    for (std::size_t start = 0; start <= relative.size();) {
+        const std::size_t end = std::min(relative.find_first_of(L"\\/", start), relative.size());
+        const std::wstring part = relative.substr(start, end - start);
+        start = end + 1;
+        if (part.empty()) continue;
+        // "..", or "..." which the system reads as "..", would climb out of base.
+        if (part.find_first_not_of(L". ") == std::wstring::npos) {
+            look.error = ERROR_BAD_PATHNAME;
+            return look;
+        }
+        UniqueHandle next;
+        if (const DWORD error = OpenPartItself(current.get(), part, next); error != ERROR_SUCCESS) {
+            look.error = error;
+            return look;
+        }
+        current = std::move(next);
+        DWORD attributes = 0;
+        if (!Attributes(current.get(), attributes)) {
+            look.error = GetLastError();
+            return look;
+        }
+        look.attributes = attributes;
+        // A link shows as a reparse point where it is opened as itself; where the platform followed
+        // it anyway (Wine, a Unix symlink) its real path is elsewhere: a link either way.
+        const std::wstring expected = JoinPath(real, part);
+        real = RealPathOf(current.get());
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !SamePathText(real, expected)) {
+            look.link = true;
+            look.error = ERROR_ACCESS_DENIED;
+            return look;
+        }
+    }
+    if (look.attributes == INVALID_FILE_ATTRIBUTES && !Attributes(current.get(), look.attributes)) {
+        look.error = GetLastError();
+        return look;
+    }
+    look.real = real;
+    return look;
+}
+
+LinkFreeLook LookWithoutLinks(const std::wstring& path) {
+    const bool drivePath = path.size() >= 3 && IsCharAlphaW(path[0]) && path[1] == L':' &&
+                           (path[2] == L'\\' || path[2] == L'/');
+    if (!drivePath) {
+        LinkFreeLook look;
+        look.error = ERROR_BAD_PATHNAME;
+        return look;
+    }
+    return LookWithoutLinks(path.substr(0, 3), path.substr(3));
 }
 
 void RecordUnopened(const Acting& acting, const ActedObject& object, const std::string& refusal, DWORD error) {

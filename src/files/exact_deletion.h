@@ -46,6 +46,23 @@ void RecordUnopened(const Acting& acting, const ActedObject& object, const std::
 // a link: its real path is the root's real path followed by the relative folders.
 bool ReachedWithoutLinks(const std::wstring& root, const std::wstring& relative);
 
+// A look below a folder that never follows a link: each part of relative is opened from the one
+// before by that one's handle, as itself, and a part that is a link (a reparse point) ends the look
+// before anything behind it is opened. Only base is opened by its name, as the system resolves it:
+// it must be a folder that whoever steered relative cannot change (his profile folder, a drive root).
+// A part of dots only is never opened.
+struct LinkFreeLook {
+    DWORD error = ERROR_SUCCESS;  // ERROR_SUCCESS: there; else not there, or the system's error
+    bool link = false;            // a part was a link; error is then ERROR_ACCESS_DENIED
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    std::wstring real;            // the real path of what is there
+    bool There() const { return error == ERROR_SUCCESS; }
+};
+LinkFreeLook LookWithoutLinks(const std::wstring& base, const std::wstring& relative);
+// The same for a whole path whose every part a user may steer: from its drive root ("C:\"); a
+// share, a device path or anything else but a drive path is never opened (ERROR_BAD_PATHNAME).
+LinkFreeLook LookWithoutLinks(const std::wstring& path);
+
 // A file opened itself and held: shared for reading only, so that while it is held nobody can
 // change, rename or delete it, nor rename a folder on its way. Only when its real path is the path
 // given (no link on the way, the file itself no link) and it is a file; otherwise no handle, and a

@@ -219,6 +219,11 @@ bool RegKeyExists(HKEY root, const std::string& keyPath) {
     return OpenKey(root, FromAnsi(keyPath), KEY_READ, key);
 }
 
+LONG LookForKey(HKEY root, const std::string& keyPath) {
+    OpenedKey key;
+    return OpenKeyStatus(root, FromAnsi(keyPath), KEY_QUERY_VALUE, key);
+}
+
 bool RegValueExists(HKEY root, const std::string& valuePath) {
     std::wstring keyPath, valueName;
     if (!SplitValuePath(valuePath, keyPath, valueName)) return false;

@@ -10,6 +10,9 @@
 // 1-based position of the last occurrence of c in text; 0 when absent.
 int LastCharPos(char c, const std::string& text);
 bool RegKeyExists(HKEY root, const std::string& keyPath);
+// A key check that says why it found nothing: ERROR_SUCCESS when the key is there; a missing-key
+// error when it is not; any other error is a key that could not be looked at.
+LONG LookForKey(HKEY root, const std::string& keyPath);
 // valuePath is "key\value"; split at the last backslash; "key\" names the default value.
 bool RegValueExists(HKEY root, const std::string& valuePath);
 // Refuses a key directly under the root (no backslash in keyPath).

@@ -49,11 +49,11 @@ std::wstring OptionFolder(int box, const ScanUser& user) {
         }
         return {};
     }
-    const HKEY hive = user.hive->Root();
+    // As the scope read them from his hive, once.
     switch (box) {
-        case 2: return UserShellFolder(hive, user.profile, L"Cookies");
-        case 3: return UserShellFolder(hive, user.profile, L"Cache");
-        case 4: return UserTempFolder(hive, user.profile);
+        case 2: return user.roots.cookies.named;
+        case 3: return user.roots.cache.named;
+        case 4: return user.roots.temp.named;
     }
     return {};
 }

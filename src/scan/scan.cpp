@@ -97,7 +97,8 @@ private:
         progress_.Status(Planning() ? "Looking for trojan traces" : "Removing trojan traces");
         Sweep();
         WalkCatalogue();
-        if (outcome_.found == 0 && !outcome_.stopped) Add({kNothingFoundCaption, "", false});
+        // A product that could not be looked for may be there: never "nothing found".
+        if (outcome_.found == 0 && !outcome_.stopped && !unlooked_) Add({kNothingFoundCaption, "", false});
     }
 
     // A run that was ended (a fleet tool's time-out) left a user's hive loaded, and he would log on
@@ -198,6 +199,7 @@ private:
                 {ScanSection::Kind::Product, entry.checkListIndex, entry.displayName, entry.resultLabel});
             SectionSink looked(progress_);
             const bool found = DetectRogue(entry, ActingFor(looked));
+            NoticeUnlooked(entry, looked.Objects());
             outcome_.sections[place].found = found;
             outcome_.sections[place].result = kNotFoundResult;
             if (found) {
@@ -230,7 +232,22 @@ private:
         bool stayed = false;
         for (const ActedObject& object : outcome_.sections[place].objects)
             stayed = stayed || object.outcome == Outcome::Refused || (object.outcome == Outcome::Failed && StillThere(object));
-        return stayed || DetectRogue(entry) ? kErrorOnRemoveStatus : kRemovedStatus;
+        // A check that could not look cannot say the product has gone.
+        ObjectList looked;
+        const bool seen = DetectRogue(entry, {Carry::Plan, &looked});
+        for (const ActedObject& object : looked.Objects()) stayed = stayed || object.outcome == Outcome::Failed;
+        return stayed || seen ? kErrorOnRemoveStatus : kRemovedStatus;
+    }
+
+    // A check that failed for another reason than "not there" is told with its object.
+    void NoticeUnlooked(const RogueEntry& entry, const std::vector<ActedObject>& objects) {
+        for (const ActedObject& object : objects) {
+            if (object.outcome != Outcome::Failed) continue;
+            unlooked_ = true;
+            std::wstring who = object.userName.empty() ? std::wstring() : L" (" + object.userName + L")";
+            Notice(std::string(entry.displayName) + " could not be looked for at " + ToAnsi(object.path + who) + ": " +
+                   ToAnsi(object.reason));
+        }
     }
 
     // Whatever a rule left in place is shown, never silent: one row each.
@@ -260,6 +277,7 @@ private:
     const ScanChoices& choices_;
     ScanProgress& progress_;
     ScanOutcome& outcome_;
+    bool unlooked_ = false;  // a product's check could not look
 };
 
 }  // namespace

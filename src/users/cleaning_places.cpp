@@ -29,9 +29,7 @@ namespace {
 // Where the shell folder settings put them now...
 const int kDocumentFolders[] = {CSIDL_DESKTOPDIRECTORY, CSIDL_PERSONAL, CSIDL_MYPICTURES,
                                 CSIDL_MYMUSIC,          CSIDL_MYVIDEO,  CSIDL_FAVORITES};
-// ...the same as a user's own hive names them...
-const wchar_t* const kDocumentSettings[] = {L"Desktop", L"Personal", L"My Pictures", L"My Music", L"My Video",
-                                            L"Favorites"};
+// ...the same as a user's own hive names them (UserRoots::documents)...
 // ...and where they lie in a profile by default, whatever the settings say.
 const wchar_t* const kDocumentNames[] = {L"Desktop", L"Documents", L"My Documents", L"Downloads", L"Pictures",
                                          L"Music",   L"Videos",    L"Favorites",    L"Contacts",  L"Links",
@@ -108,9 +106,8 @@ CleaningPlaces::CleaningPlaces(std::shared_ptr<const ProtectedFolders> secondLin
     }
     // Only those in his profile matter here, and only those are opened: a setting may name a share.
     std::vector<std::wstring> documents;
-    for (const wchar_t* name : kDocumentSettings) {
-        std::wstring folder = UserShellFolder(user.hive->Root(), user.profile, name);
-        if (NamesPlaceInProfile(folder, user.profile)) documents.push_back(std::move(folder));
+    for (const std::wstring& folder : user.roots.documents) {
+        if (NamesPlaceInProfile(folder, user.profile)) documents.push_back(folder);
     }
     SetProfile(user.profile, documents);
 }
@@ -199,8 +196,25 @@ FolderEmptying CleanProfileFolder(const std::wstring& folder, ProfileFolder whic
                       FromAnsi(kRefusedOutsideProfile));
         return {kRefusedOutsideProfile};
     }
+    // The folder as the scope judged it: reached from his profile without a link, or not at all.
+    const JudgedFolder& judged = which == ProfileFolder::Temp      ? user.roots.temp
+                                 : which == ProfileFolder::Cookies ? user.roots.cookies
+                                                                   : user.roots.cache;
+    const ActedObject object{ObjectKind::Folder, Outcome::NotFound, WithoutTrailingSeparators(folder)};
+    std::wstring reached = folder;
+    if (!profileItself && SamePathText(WithoutTrailingSeparators(folder), WithoutTrailingSeparators(judged.named))) {
+        if (judged.verdict == JudgedFolder::Verdict::Link) {
+            RecordUnopened(acting, object, kRefusedLinkInPath, ERROR_ACCESS_DENIED);
+            return {kRefusedLinkInPath};
+        }
+        if (judged.verdict != JudgedFolder::Verdict::Inside) {
+            RecordUnopened(acting, object, {}, judged.error);
+            return {};
+        }
+        reached = judged.real;  // opened by the real path found, never through his text again
+    }
     const CleaningPlaces places(SharedProtectedFolders(), user);
-    return CleanAt(folder, JudgedBy([&](const std::wstring& real) { return places.ProfileRefusal(real, which); }),
+    return CleanAt(reached, JudgedBy([&](const std::wstring& real) { return places.ProfileRefusal(real, which); }),
                    acting);
 }
 

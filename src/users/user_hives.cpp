@@ -7,6 +7,7 @@
 
 #include "base/error_text.h"
 #include "base/wide_paths.h"
+#include "files/exact_deletion.h"
 #include "files/folders.h"
 
 namespace {
@@ -419,11 +420,25 @@ std::wstring OwnHiveName(const std::wstring& sid, const wchar_t* suffix) { retur
 
 }  // namespace
 
+namespace {
+
+// A mandatory profile keeps its hive as NTUSER.MAN, with no NTUSER.DAT beside it.
+std::wstring HiveFileOf(const std::wstring& profile) {
+    const std::wstring ordinary = JoinPath(profile, L"NTUSER.DAT");
+    const std::wstring mandatory = JoinPath(profile, L"NTUSER.MAN");
+    if (GetFileAttributesW(ordinary.c_str()) == INVALID_FILE_ATTRIBUTES && IsMissingError(GetLastError()) &&
+        GetFileAttributesW(mandatory.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return mandatory;
+    return ordinary;
+}
+
+}  // namespace
+
 std::unique_ptr<UserHive> UserHive::Open(const UserProfile& user, LONG& error, bool readOnly) {
     std::unique_ptr<UserHive> hive(new UserHive);
     hive->user_ = user;
     hive->readOnly_ = readOnly;
-    error = OpenOrLoad(user.sid, JoinPath(user.profile, L"NTUSER.DAT"), OwnHiveName(user.sid, L""), readOnly,
+    error = OpenOrLoad(user.sid, HiveFileOf(user.profile), OwnHiveName(user.sid, L""), readOnly,
                        hive->loadedRoot_, hive->root_);
     if (error != ERROR_SUCCESS) return nullptr;
     return hive;
@@ -588,6 +603,46 @@ std::wstring UserTempFolder(HKEY hive, const std::wstring& profile) {
     return IsAbsoluteFolder(folder) ? WithoutTrailingSeparators(folder) : std::wstring();
 }
 
+JudgedFolder JudgeUsersFolder(const std::wstring& named, const std::wstring& profile) {
+    JudgedFolder judged;
+    judged.named = named;
+    if (named.empty()) return judged;
+    // A share, a device path or a place outside his profile is never opened, not even to look.
+    if (!NamesPlaceInProfile(named, profile)) {
+        judged.verdict = JudgedFolder::Verdict::Outside;
+        return judged;
+    }
+    std::wstring below = WithoutTrailingSeparators(named).substr(WithoutTrailingSeparators(profile).size());
+    below = below.substr(std::min(below.find_first_not_of(L"\\/"), below.size()));
+    const LinkFreeLook look = LookWithoutLinks(profile, below);
+    judged.below = below;
+    judged.error = look.error;
+    if (look.link) judged.verdict = JudgedFolder::Verdict::Link;
+    else if (look.There() && (look.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        judged.verdict = JudgedFolder::Verdict::Inside;
+        judged.real = look.real;
+        judged.error = ERROR_SUCCESS;
+    } else if (look.There()) {
+        judged.error = ERROR_DIRECTORY;
+    }
+    return judged;
+}
+
+UserRoots ReadUserRoots(HKEY hive, const std::wstring& profile) {
+    UserRoots roots;
+    auto judged = [&](const wchar_t* name) { return JudgeUsersFolder(UserShellFolder(hive, profile, name), profile); };
+    roots.desktop = judged(L"Desktop");
+    roots.appData = judged(L"AppData");
+    roots.startMenu = judged(L"Start Menu");
+    roots.programs = judged(L"Programs");
+    roots.cookies = judged(L"Cookies");
+    roots.cache = judged(L"Cache");
+    roots.temp = JudgeUsersFolder(UserTempFolder(hive, profile), profile);
+    for (const wchar_t* name : {L"Desktop", L"Personal", L"My Pictures", L"My Music", L"My Video", L"Favorites"})
+        roots.documents.push_back(UserShellFolder(hive, profile, name));
+    return roots;
+}
+
 std::vector<View> MachineViews() {
     if (!Is64BitWindows()) return {View::Only};
     return {View::Native, View::Wow32};
@@ -662,12 +717,17 @@ void EveryUserScope::AddUser(const UserProfile& profile) {
     };
     LONG error = ERROR_SUCCESS;
     std::unique_ptr<UserHive> hive = UserHive::Open(profile, error, readOnly_);
-    // A profile without its hive file holds no registry of its own to reach.
-    if (!hive && IsMissingError(static_cast<DWORD>(error))) return;
+    // A profile list entry whose folder is gone leaves nothing of his to reach; a profile folder
+    // without a hive is told, never skipped in silence.
+    if (!hive && IsMissingError(static_cast<DWORD>(error)) &&
+        GetFileAttributesW(profile.profile.c_str()) == INVALID_FILE_ATTRIBUTES && IsMissingError(GetLastError()))
+        return;
     if (!hive) return failed(L"", error);
     // Loaded now, so that Classes that cannot be read are told with the rest, never taken for none.
     if (const LONG classes = hive->OpenClasses(); classes != ERROR_SUCCESS) failed(L", his Classes", classes);
     user.hive = hive.get();
+    // His settings are read here once; a change he makes while the scan runs reaches nothing.
+    user.roots = ReadUserRoots(hive->Root(), user.profile);
     hives_.push_back(std::move(hive));
     users_.push_back(std::move(user));
 }

@@ -121,12 +121,39 @@ struct LeftoverHives {
 };
 LeftoverHives UnloadLeftoverHives();
 
+// A folder of another user that his own settings name (a user's roots below), read once when the
+// scope opens and judged once: on its text, inside his profile folder; then reached from that folder
+// a part at a time without passing a link (files/exact_deletion.h). Every check, plan and step
+// goes by this, never by a second reading of his settings.
+struct JudgedFolder {
+    enum class Verdict {
+        Inside,     // in his profile, no link on the way: real is its real path
+        Outside,    // his settings name it outside his profile, or as a share or device: never opened
+        Link,       // a link stands between his profile folder and it
+        Unreached,  // not there (error says so), or it could not be looked at
+    };
+    std::wstring named;  // as his settings name it, variables filled in; empty: they name nothing
+    Verdict verdict = Verdict::Unreached;
+    std::wstring real;
+    std::wstring below;  // named's parts after the profile folder, as they were reached
+    DWORD error = ERROR_FILE_NOT_FOUND;
+};
+JudgedFolder JudgeUsersFolder(const std::wstring& named, const std::wstring& profile);
+
+// The roots of another user, each read and judged once.
+struct UserRoots {
+    JudgedFolder desktop, appData, startMenu, programs, temp, cookies, cache;
+    std::vector<std::wstring> documents;  // his document folders as his settings name them
+};
+UserRoots ReadUserRoots(HKEY hive, const std::wstring& profile);
+
 // A user whose per-user traces a scan reaches.
 struct ScanUser {
     std::wstring sid;
     std::wstring name;     // "DOMAIN\name"; the SID where the account cannot be looked up
     std::wstring profile;  // the profile folder; empty for the running user
     UserHive* hive = nullptr;  // null: the running user, reached as HKCU and the system's own look-ups
+    UserRoots roots;           // with a hive: his roots as the scope read them
 };
 
 // While one lives on this thread, per-user checks and steps reach the running user and, with

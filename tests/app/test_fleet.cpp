@@ -519,3 +519,19 @@ TEST(Fleet, AllUsersCleansASecondUsersTempOnlyWhenAsked) {
     ASSERT_FALSE((*after)["cleaning"].items.empty());
     EXPECT_FALSE((*after)["cleaning"].items[0]["skipped"].boolean) << "the running user's cookies were cleaned";
 }
+
+// Through the real program: a second user's hive that cannot be read is an "Error:" line naming
+// him and exit code 4, never a clean machine.
+TEST(Fleet, AnUnreadableUserHiveIsAnErrorLineAndExitCode4) {
+    if (!RunsElevated()) GTEST_SKIP() << "not elevated: only the running user is reached";
+    SecondUser user;
+    ASSERT_TRUE(WriteFileBytes(user.Profile() + "\\NTUSER.DAT", "not a hive"));
+    ScratchFolder scratch("fleet-unreadable-hive");
+    const QuietRun run = RunQuiet(scratch, L"/detect /options none /products \"Micro Antivirus 2009\"", "report.txt");
+    EXPECT_EQ(run.exitCode, 4u);
+    bool named = false;
+    for (const std::string& line : Lines(run.report))
+        named = named || (line.rfind("Error: ", 0) == 0 && line.find(SecondUser::kSid) != std::string::npos);
+    EXPECT_TRUE(named) << run.report;
+    EXPECT_EQ(LoadedHiveOfOurs(FromAnsi(SecondUser::kSid)), L"");
+}

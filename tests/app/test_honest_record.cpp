@@ -14,12 +14,17 @@
 #include "base/handles.h"
 #include "base/text_codes.h"
 #include "catalogue/catalogue_identity.h"
+#include "catalogue/rogue_routines.h"
 #include "cli/command_line.h"
+#include "cli/command_line_run.h"
+#include "crypto/signature.h"
 #include "crypto/sha256.h"
 #include "files/folders.h"
 #include "scan/scan.h"
 #include "scan/scan_report.h"
 #include "support/json_reader.h"
+#include "support/rogue_planting.h"
+#include "support/test_registry.h"
 #include "support/test_paths.h"
 #include "support/traps.h"
 #include "ui/main_form.h"
@@ -187,3 +192,37 @@ TEST(HonestRecord, TheCatalogueIdentityIsTheListingsHash) {
 }
 
 }  // namespace
+
+namespace {
+class QuietProgress : public ScanProgress {
+public:
+    void Status(const std::string&) override {}
+    void Row(const ScanRow&) override {}
+};
+}  // namespace
+
+// A product's key that its user closed to us is a failure named with its key, never "nothing was
+// found": an error notice (the report's "Error:" line) and exit code 4. Wine checks a key's own
+// security on open, as Windows does, so this shows on both.
+TEST(HonestRecord, AKeyThatCannotBeLookedAtIsAnErrorNeverACleanMachine) {
+    const RogueEntry& entry = EntryAtIndex(1);
+    std::string keyPath;
+    for (const DetectCheck& check : entry.checks)
+        if (check.kind == CheckKind::KeyCheck && check.registry == RegistryRoot::CurrentUser)
+            keyPath = DecodeSignature(check.operand.text);
+    ASSERT_FALSE(keyPath.empty());
+    UnreadableKey closed(HKEY_CURRENT_USER, keyPath);
+    ASSERT_TRUE(closed.Closed());
+    ScanChoices choices;
+    choices.products[entry.checkListIndex] = true;
+    QuietProgress progress;
+
+    const ScanOutcome outcome = RunScan(choices, progress);
+
+    ASSERT_FALSE(outcome.notices.empty());
+    for (const std::string& notice : outcome.notices)
+        EXPECT_NE(notice.find("HKCU\\" + keyPath), std::string::npos) << notice;
+    for (const ScanRow& row : outcome.rows) EXPECT_NE(row.label, kNothingFoundCaption);
+    const CommandLine line = ParseCommandLine({L"/scan", L"/quiet", L"/noupdate"});
+    EXPECT_EQ(ReportScanEnd(line, choices, outcome, ""), kExitScanFailed);
+}

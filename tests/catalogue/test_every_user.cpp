@@ -14,14 +14,17 @@
 
 #include "base/handles.h"
 #include "base/text_codes.h"
+#include "base/wide_paths.h"
 #include "catalogue/rogue_routines.h"
 #include "crypto/signature.h"
+#include "files/exact_deletion.h"
 #include "files/folders.h"
 #include "support/planting.h"
 #include "support/rogue_planting.h"
 #include "support/second_user.h"
 #include "support/test_paths.h"
 #include "support/test_registry.h"
+#include "support/traps.h"
 #include "users/user_hives.h"
 
 namespace {
@@ -279,6 +282,10 @@ TEST(EveryUser, AUsersFoldersComeFromHisOwnSettings) {
     ASSERT_TRUE(SetStringValue(HKEY_CURRENT_USER, folders, "AppData", "%APPDATA%\\Loop"));
     ASSERT_TRUE(SetStringValue(HKEY_CURRENT_USER, folders, "Start Menu", "%TEMP%\\Menu"));
     ASSERT_TRUE(SetStringValue(HKEY_CURRENT_USER, folders, "Local AppData", "%SystemDrive%\\Local"));
+    // Shell Folders is only a copy Windows keeps: User Shell Folders wins where both name a folder.
+    const std::string copies = base + "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    ASSERT_TRUE(SetStringValue(HKEY_CURRENT_USER, copies, "Desktop", "C:\\users\\someone\\Copy"));
+    ASSERT_TRUE(SetStringValue(HKEY_CURRENT_USER, copies, "Favorites", "C:\\users\\someone\\Liked"));
     HKEY raw = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, base.c_str(), 0, KEY_READ, &raw), ERROR_SUCCESS);
     UniqueKey hive(raw);
@@ -293,6 +300,7 @@ TEST(EveryUser, AUsersFoldersComeFromHisOwnSettings) {
         {L"Start Menu", L""},  // the running user's environment is not his
         {L"Local AppData", drive + L"\\Local"},
         {L"Programs", L""},    // by default under AppData, which names nothing
+        {L"Favorites", profile + L"\\Liked"},  // named in Shell Folders alone
     };
     for (const auto& c : cases) EXPECT_EQ(UserShellFolder(hive.get(), profile, c.name), c.folder) << ToAnsi(c.name);
     EXPECT_EQ(UserTempFolder(hive.get(), profile), drive + L"\\Local\\Temp");
@@ -406,4 +414,159 @@ TEST(EveryUser, AProfileListEntryThatIsNoSidIsNoUser) {
     DeleteKeyTree(HKEY_LOCAL_MACHINE, bak);
     EXPECT_TRUE(listed);
     EXPECT_FALSE(bakListed);
+}
+
+namespace {
+
+const std::string kUserShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
+void MakeFolders(const std::string& profile, const std::vector<const char*>& below) {
+    for (const char* folder : below) CreateDirectoryA((profile + folder).c_str(), nullptr);
+}
+
+}  // namespace
+
+// His settings are read once, when the scope opens, and judged then: what he changes while the
+// scan runs (his Temp flipped to a share, his AppData set outside his profile) reaches no check,
+// plan or step.
+TEST(EveryUser, HisRootsAreReadOnceWhenTheScopeOpens) {
+    SecondUser user;
+    ASSERT_TRUE(user.Key("Software"));
+    ASSERT_TRUE(user.Save());
+    ASSERT_TRUE(user.LogOn());  // his own hive, which he can write while the scan runs
+    MakeFolders(user.Profile(), {"\\AppData", "\\AppData\\Local", "\\AppData\\Local\\Temp", "\\AppData\\Roaming"});
+    const std::string hive = std::string(SecondUser::kSid);
+    EveryUserScope users(true);
+    const ScanUser* his = FindUser(kSid);
+    ASSERT_NE(his, nullptr);
+    const StepPlace place{his, View::Only, {}};
+    const std::wstring temp = RootedPathW(FolderRoot::TempDir, SIG("\\zarvex-once.exe"), place);
+    const std::wstring appData = RootedPathW(FolderRoot::AppData, SIG("\\zarvex-once.exe"), place);
+
+    ASSERT_TRUE(SetStringValue(HKEY_USERS, hive + "\\Environment", "TEMP", "\\\\127.0.0.1\\zarvex-share"));
+    ASSERT_TRUE(SetStringValue(HKEY_USERS, hive + "\\" + kUserShellFolders, "AppData", "C:\\zarvex-outside-appdata"));
+
+    EXPECT_EQ(RootedPathW(FolderRoot::TempDir, SIG("\\zarvex-once.exe"), place), temp);
+    EXPECT_EQ(RootedPathW(FolderRoot::AppData, SIG("\\zarvex-once.exe"), place), appData);
+    for (FolderRoot root : {FolderRoot::TempDir, FolderRoot::AppData}) {
+        const RemovableTarget target = CheckRemovable(root, SIG("\\zarvex-once.exe"), place);
+        EXPECT_EQ(target.refusal, "");
+        EXPECT_TRUE(IsInsideFolder(target.path, FromAnsi(user.Profile()))) << ToAnsi(target.path);
+    }
+}
+
+// A root his text names inside his profile is judged on what it really is: reached from his profile
+// folder a part at a time, a link on the way is refused before anything behind it is opened; a
+// share or a device path is never opened at all. The link is the one the traps lay in the running
+// user's profile (a Unix symlink, which Wine shows as a reparse point); Wine cannot show a
+// junction to another profile or a share behind one, which the same rule refuses.
+TEST(EveryUser, HisRootsAreJudgedOnTheirRealPlaceWithoutFollowingALink) {
+    ASSERT_TRUE(TrapsLaid()) << kTrapsNotLaid;
+    const std::wstring link = DocumentsLinkInProfile();
+    const std::wstring profile = ProfileFolderOf(RunningUserSid());
+    ASSERT_TRUE(IsInsideFolder(link, profile));
+    const JudgedFolder linked = JudgeUsersFolder(link, profile);
+    EXPECT_EQ(linked.verdict, JudgedFolder::Verdict::Link);
+    EXPECT_EQ(linked.real, L"");
+    EXPECT_EQ(JudgeUsersFolder(link + L"\\below", profile).verdict, JudgedFolder::Verdict::Link);
+    const JudgedFolder local = JudgeUsersFolder(profile + L"\\AppData\\Local", profile);
+    EXPECT_EQ(local.verdict, JudgedFolder::Verdict::Inside);
+    EXPECT_TRUE(SamePathText(local.real, RealPath(profile + L"\\AppData\\Local"))) << ToAnsi(local.real);
+    EXPECT_EQ(JudgeUsersFolder(profile + L"\\zarvex-no-such-folder", profile).verdict, JudgedFolder::Verdict::Unreached);
+    for (const wchar_t* outside : {L"\\\\127.0.0.1\\zarvex-share", L"\\\\?\\GLOBALROOT\\Device\\Null", L"C:\\zarvex-traps"})
+        EXPECT_EQ(JudgeUsersFolder(outside, profile).verdict, JudgedFolder::Verdict::Outside) << ToAnsi(outside);
+    // A look by a whole path from its drive root stops at the link too, and never opens a share.
+    EXPECT_TRUE(LookWithoutLinks(link + L"\\x").link);
+    EXPECT_EQ(LookWithoutLinks(L"\\\\127.0.0.1\\zarvex-share\\x").error, static_cast<DWORD>(ERROR_BAD_PATHNAME));
+}
+
+// A mandatory profile keeps his hive as NTUSER.MAN: he is reached as any other user is. A profile
+// folder without any hive is told as a failure, never skipped in silence.
+TEST(EveryUser, AMandatoryProfileIsReachedAndOneWithoutAHiveIsTold) {
+    SecondUser user;
+    const RogueEntry& entry = EntryAtIndex(kMicroAntivirus);
+    ASSERT_TRUE(user.Key(Plain(entry.checks[1].operand)));
+    ASSERT_TRUE(user.Save());
+    const std::string dat = user.Profile() + "\\NTUSER.DAT", man = user.Profile() + "\\NTUSER.MAN";
+    ASSERT_TRUE(MoveFileA(dat.c_str(), man.c_str()));
+    std::string desktopFile;
+    for (const RemovalStep& step : entry.steps)
+        if (step.kind == StepKind::RemoveFile && step.folder == FolderRoot::Desktop)
+            desktopFile = user.Profile() + "\\Desktop" + Plain(step.operand);
+    ASSERT_FALSE(desktopFile.empty());
+    CreateDirectoryA((user.Profile() + "\\Desktop").c_str(), nullptr);
+    ASSERT_TRUE(WriteFileBytes(desktopFile, "trace"));
+    {
+        EveryUserScope users(true);
+        EXPECT_TRUE(users.Failures().empty());
+        ASSERT_NE(FindUser(kSid), nullptr) << "his mandatory hive";
+        EXPECT_TRUE(DetectRogue(entry)) << "his key";
+        RemoveRogue(entry);
+        EXPECT_FALSE(FileExists(desktopFile)) << "his Desktop";
+    }
+    ASSERT_TRUE(DeleteFileA(man.c_str()));
+    EveryUserScope users(true);
+    EXPECT_EQ(FindUser(kSid), nullptr);
+    ASSERT_EQ(users.Failures().size(), 1u);
+    EXPECT_NE(users.Failures().front().find(kSid), std::wstring::npos);
+}
+
+// Another user's AppData, Start Menu, Programs and Temp are his own folders, never the running
+// user's: each root in a place of his is his, and SpyProtector's AppData files and folder and its
+// Programs folder go from his profile.
+TEST(EveryUser, HisAppDataStartMenuProgramsAndTempAreHisOwn) {
+    const RogueEntry& entry = EntryAtIndex(3);
+    ASSERT_EQ(std::string(entry.displayName), "SpyProtector");
+    SecondUser user;
+    ASSERT_TRUE(user.Key("Software\\SpyProtector"));
+    ASSERT_TRUE(user.Save());
+    const FolderRoot roots[] = {FolderRoot::AppData, FolderRoot::StartMenu, FolderRoot::Programs, FolderRoot::TempDir};
+    for (FolderRoot root : roots) {
+        const std::string folder = FolderOf(user, root);
+        for (std::size_t at = user.Profile().size() + 1; at != std::string::npos; at = folder.find('\\', at + 1))
+            CreateDirectoryA(folder.substr(0, at).c_str(), nullptr);
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    const std::string appData = FolderOf(user, FolderRoot::AppData), programs = FolderOf(user, FolderRoot::Programs);
+    CreateDirectoryA((appData + "\\SpyProtector").c_str(), nullptr);
+    CreateDirectoryA((programs + "\\SpyProtector").c_str(), nullptr);
+    ASSERT_TRUE(WriteFileBytes(appData + "\\spprotect.dat", "trace"));
+    ASSERT_TRUE(WriteFileBytes(appData + "\\SpyProtector\\settings.ini", "trace"));
+    ASSERT_TRUE(WriteFileBytes(programs + "\\SpyProtector\\SpyProtector.lnk", "trace"));
+    {
+        EveryUserScope users(true);
+        ASSERT_NE(FindUser(kSid), nullptr);
+        const StepPlace place{FindUser(kSid), View::Only, {}};
+        for (FolderRoot root : roots) {
+            const std::wstring his = FolderRootPathW(root, place);
+            EXPECT_TRUE(SamePathText(his, FromAnsi(FolderOf(user, root)))) << ToAnsi(his);
+            EXPECT_FALSE(SamePathText(his, FolderRootPathW(root))) << ToAnsi(his);
+            EXPECT_TRUE(IsInsideFolder(CheckRemovable(root, SIG("\\x"), place).path, FromAnsi(user.Profile())));
+        }
+        ASSERT_TRUE(DetectRogue(entry));
+        RemoveRogue(entry);
+    }
+    EXPECT_FALSE(FileExists(appData + "\\spprotect.dat"));
+    EXPECT_FALSE(FileExists(appData + "\\SpyProtector\\settings.ini"));
+    EXPECT_FALSE(FileExists(programs + "\\SpyProtector\\SpyProtector.lnk"));
+}
+
+// No handle of ours outlives the every-user scope: counted, since Wine unloads a hive even with a
+// key of it still open, which Windows refuses. The first round makes what is made once.
+TEST(EveryUser, NoHandleOfOursOutlivesTheScope) {
+    SecondUser user;
+    const RogueEntry& entry = EntryAtIndex(kMicroAntivirus);
+    PlantPerUserTraces(entry, user);
+    auto round = [&] {
+        EveryUserScope users(true);
+        EXPECT_TRUE(DetectRogue(entry));
+        ObjectList plan;
+        RemoveRogue(entry, {Carry::Plan, &plan});
+    };
+    round();
+    DWORD before = 0, after = 0;
+    ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &before));
+    round();
+    ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &after));
+    EXPECT_EQ(after, before);
 }

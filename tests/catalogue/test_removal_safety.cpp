@@ -312,6 +312,19 @@ TEST(Failures, AFolderThatCannotBeOpenedIsAFailureNotNotFound) {
     }
 }
 
+// The same for a product's folder check: a folder that could not be looked at is a failure named
+// with its path, never "not there" (which would read as a clean machine).
+TEST(Failures, AFolderCheckThatCannotLookIsAFailureNotAbsence) {
+    ASSERT_TRUE(TrapsLaid()) << kTrapsNotLaid;
+    ScopedVariable tmp(L"TMP", kTraps.c_str());
+    const SignatureRef f1{"f1", StoredText("\\link-loop\\product")};
+    ObjectList looked;
+    EXPECT_FALSE(CheckIsTrue(dir(TMP, f1), {Carry::Plan, &looked}));
+    ASSERT_EQ(looked.Objects().size(), 1u);
+    EXPECT_EQ(looked.Objects()[0].outcome, Outcome::Failed);
+    EXPECT_EQ(looked.Objects()[0].path, kTraps + L"\\link-loop\\product");
+}
+
 // A key is a registry link by what it is: an ordinary key that holds a value named like a link's
 // (any user can set one on his own keys) blocks nothing; a real link on the way still refuses.
 TEST(RegistryLinkRule, AValueThatOnlyLooksLikeALinkBlocksNothing) {

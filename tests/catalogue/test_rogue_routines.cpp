@@ -7,6 +7,7 @@
 
 #include "base/com_scope.h"
 #include "base/exception.h"
+#include "base/text_codes.h"
 #include "catalogue/entry_notation.h"
 #include "catalogue/rogue_routines.h"
 #include "files/folders.h"
@@ -31,6 +32,20 @@ struct FileCase {
     bool readOnlyStep;
     bool gone;
 };
+
+// A key closed to us is no absence: the check is not true and records the key as failed, by its
+// path; a key that is simply not there records nothing.
+TEST(RogueRoutines, AKeyThatCannotBeLookedAtIsAFailureNeverAnAbsence) {
+    UnreadableKey closed(HKEY_CURRENT_USER, "Software\\zarvex-test-closed");
+    ASSERT_TRUE(closed.Closed());
+    REF(k1, "Software\\zarvex-test-closed");
+    REF(k3, "Software\\zarvex-test-no-such-key");
+    ObjectList looked;
+    EXPECT_FALSE(DetectRogue(EntryOf({key(HKCU, k3), key(HKCU, k1)}, {}), {Carry::Plan, &looked}));
+    ASSERT_EQ(looked.Objects().size(), 1u);
+    for (const ActedObject& object : looked.Objects()) EXPECT_EQ(object.outcome, Outcome::Failed) << ToAnsi(object.path);
+    EXPECT_EQ(looked.Objects()[0].path, L"HKCU\\Software\\zarvex-test-closed");
+}
 
 TEST(RogueRoutines, ReadOnlyFilesGoOnlyWithTheReadOnlyStep) {
     ScratchFolder scratch("routines");

@@ -17,3 +17,20 @@ std::wstring MachineKeyName(const std::string& machinePath);
 // A volatile registry link at root\path (its parents created) to the HKEY_LOCAL_MACHINE key
 // machinePath as this program reaches it, which must exist; true on success.
 bool CreateMachineLinkKey(HKEY root, const std::string& path, const std::string& machinePath);
+// root\path made, then closed to reading by its own security (Everyone denied KEY_READ), as a
+// user can close his own keys to Administrators and SYSTEM. Opened again and deleted at the end.
+class UnreadableKey {
+public:
+    UnreadableKey(HKEY root, std::string path);
+    ~UnreadableKey();
+    UnreadableKey(const UnreadableKey&) = delete;
+    UnreadableKey& operator=(const UnreadableKey&) = delete;
+    // False when the key could not be made or closed.
+    bool Closed() const { return closed_; }
+
+private:
+    bool SetSecurity(const wchar_t* sddl);
+    HKEY root_;
+    std::string path_;
+    bool closed_ = false;
+};

@@ -115,3 +115,4 @@ TEST_F(RegistryLinks, SubkeysWithWideNamesGoToo) {
 }
 
 }  // namespace
+

@@ -226,15 +226,33 @@ StartedProgram StartedProgram::At(const std::wstring& path, const std::wstring& 
     return program;
 }
 
-void StartedProgram::Start(const wchar_t* path, std::wstring command, DWORD creationFlags, const wchar_t* folder) {
+StartedProgram StartedProgram::InJob(const std::string& exeName, const std::wstring& arguments, HANDLE job) {
+    StartedProgram program;
+    const std::wstring command = L"\"" + FromAnsi(GetAppFolder() + exeName) + L"\" " + arguments;
+    program.Start(nullptr, command, 0, nullptr, job);
+    return program;
+}
+
+void StartedProgram::Start(const wchar_t* path, std::wstring command, DWORD creationFlags, const wchar_t* folder,
+                           HANDLE job) {
     STARTUPINFOW startup{sizeof(startup)};
     PROCESS_INFORMATION info{};
+    if (job) creationFlags |= CREATE_SUSPENDED;
     if (!CreateProcessW(path, command.data(), nullptr, nullptr, FALSE, creationFlags, nullptr, folder, &startup,
                         &info))
         return;
     UniqueHandle thread(info.hThread);
     process_.reset(info.hProcess);
     id_ = info.dwProcessId;
+    if (!job) return;
+    // Not one line runs outside the job, nor does a program it starts.
+    if (!AssignProcessToJobObject(job, info.hProcess)) {
+        TerminateProcess(info.hProcess, 1);
+        WaitForSingleObject(info.hProcess, 30000);
+        process_.reset();
+        return;
+    }
+    ResumeThread(thread.get());
 }
 
 StartedProgram::~StartedProgram() {
@@ -277,14 +295,38 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+namespace {
+
+// The programs started in the job besides the first, once every one of them has ended (waited for
+// up to a generous limit: an uninstaller left running is a program started all the same).
+DWORD ProgramsStartedIn(HANDLE job) {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+    const ULONGLONG end = GetTickCount64() + 60000;
+    for (;;) {
+        if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof(accounting),
+                                       nullptr) ||
+            accounting.TotalProcesses == 0)
+            return QuietRun::kNotCounted;
+        if (accounting.ActiveProcesses == 0 || GetTickCount64() > end) return accounting.TotalProcesses - 1;
+        Sleep(50);
+    }
+}
+
+}  // namespace
+
 QuietRun RunQuiet(const ScratchFolder& scratch, const std::wstring& switches, const char* reportName) {
     const std::wstring report = FromAnsi(scratch.Path()) + L"\\" + FromAnsi(reportName);
     DeleteFileW(report.c_str());
-    StartedProgram program("Zarvex.exe", L"/scan /quiet /noupdate " + switches + L" /report \"" + report + L"\"");
+    const UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
     QuietRun run;
+    if (!job) return run;
+    StartedProgram program =
+        StartedProgram::InJob("Zarvex.exe", L"/scan /quiet /noupdate " + switches + L" /report \"" + report + L"\"",
+                              job.get());
     // Generous: a removal of all 33 products waits two seconds for each, by design.
     if (!program.Started() || WaitForSingleObject(program.Process(), 300000) != WAIT_OBJECT_0) return run;
     run.exitCode = program.ExitCode();
     run.report = WideFileBytes(report);
+    run.programsStarted = ProgramsStartedIn(job.get());
     return run;
 }

@@ -120,6 +120,9 @@ public:
     StartedProgram(const std::string& exeName, const std::wstring& arguments, DWORD creationFlags = 0);
     // The program at its full path, started in its own folder.
     static StartedProgram At(const std::wstring& path, const std::wstring& arguments);
+    // Started in a job of the caller's, before it runs a line: every program it starts is counted
+    // there (ProgramsStartedIn).
+    static StartedProgram InJob(const std::string& exeName, const std::wstring& arguments, HANDLE job);
     ~StartedProgram();
     StartedProgram(StartedProgram&&) = default;
     StartedProgram& operator=(StartedProgram&&) = delete;
@@ -137,7 +140,8 @@ public:
 
 private:
     StartedProgram() = default;
-    void Start(const wchar_t* path, std::wstring command, DWORD creationFlags, const wchar_t* folder);
+    void Start(const wchar_t* path, std::wstring command, DWORD creationFlags, const wchar_t* folder,
+               HANDLE job = nullptr);
 
     UniqueHandle process_;
     DWORD id_ = 0;
@@ -152,6 +156,10 @@ std::vector<std::string> Lines(const std::string& text);
 struct QuietRun {
     DWORD exitCode = STILL_ACTIVE;
     std::string report;
+    // The programs the run started, and theirs in turn, counted once every one had ended;
+    // kNotCounted when they could not be counted.
+    static constexpr DWORD kNotCounted = ~DWORD(0);
+    DWORD programsStarted = kNotCounted;
 };
 // /scan /quiet /noupdate with these switches, the report written to a file of the scratch folder.
 QuietRun RunQuiet(const ScratchFolder& scratch, const std::wstring& switches, const char* reportName);

@@ -150,7 +150,9 @@ TEST(SafeRemoval, AnUninstallerLaidOutsideTheProductsFolderNeverStarts) {
     SetCurrentDirectoryW(previous);
     EXPECT_EQ(plan.exitCode, 2u);
     EXPECT_EQ(removal.exitCode, 1u) << removal.report;
-    Sleep(1000);
+    // Counted once every program of the run had ended: none was started, by any path.
+    EXPECT_EQ(plan.programsStarted, 0u);
+    EXPECT_EQ(removal.programsStarted, 0u);
     EXPECT_FALSE(FileExists(beside.Path() + ".started"));
     EXPECT_FALSE(FileExists(current + ".started"));
     DeleteFileA((beside.Path() + ".started").c_str());
@@ -163,6 +165,31 @@ TEST(SafeRemoval, AnUninstallerLaidOutsideTheProductsFolderNeverStarts) {
         EXPECT_TRUE(HasLine(Lines(plan.report), expected)) << plan.report;
         EXPECT_TRUE(HasLine(Lines(removal.report), expected)) << removal.report;
     }
+}
+
+// A plan starts nothing: counted between the plan and the removal, its run started no program,
+// while the removal of the same machine then starts the product's uninstaller, counted the same way.
+TEST(SafeRemoval, APlanStartsNoUninstallerThatTheRemovalThenStarts) {
+    constexpr int kSpyProtector = 3;  // its removal starts "SpyProtector\uninstall.exe" in Program Files
+    ScratchFolder scratch("safe-plan-uninstaller");
+    const RogueEntry& entry = EntryAtIndex(kSpyProtector);
+    Planting planting;
+    PlantDetectedTraces(entry, planting);
+    const std::string uninstaller = ProgramFolderOf(entry) + "\\uninstall.exe";
+    ASSERT_TRUE(CopyFileA((GetAppFolder() + "zarvex-recorder.exe").c_str(), uninstaller.c_str(), FALSE));
+    const std::wstring switches = L"/options none /products SpyProtector";
+
+    const QuietRun plan = RunQuiet(scratch, L"/detect " + switches, "plan.txt");
+    EXPECT_EQ(plan.exitCode, 2u) << plan.report;
+    EXPECT_EQ(plan.programsStarted, 0u);
+    EXPECT_FALSE(FileExists(uninstaller + ".started"));
+    EXPECT_TRUE(HasLineStarting(Lines(plan.report), "\tprogram\t" + uninstaller + "\tplanned")) << plan.report;
+    ASSERT_TRUE(FileExists(uninstaller));
+
+    const QuietRun removal = RunQuiet(scratch, switches, "record.txt");
+    EXPECT_EQ(removal.exitCode, 1u) << removal.report;
+    EXPECT_EQ(removal.programsStarted, 1u);
+    EXPECT_TRUE(HasLineStarting(Lines(removal.report), "\tprogram\t" + uninstaller + "\tstarted")) << removal.report;
 }
 
 // A Run value of the product's name that starts another program stays and is shown; the product

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/error_text.h"
 #include "base/text_codes.h"
 #include "base/wide_paths.h"
 #include "catalogue/entry_notation.h"
@@ -95,6 +96,19 @@ std::vector<std::wstring> StartedFileNames(const SweepStep& step) {
     return file.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{file};
 }
 
+// One that could not be looked at is a failure, never "not there", and is handed back as such.
+void RecordUnlooked(DWORD error, const ActedObject& object, const StepPlace& place, const Acting& acting,
+                    std::vector<ActedObject>* unlooked) {
+    RecordUnremovable({{}, {}, error}, object, acting);
+    if (!unlooked || IsMissingError(error) || error == kErrorUntrustedMountPoint) return;
+    ActedObject failed = object;
+    failed.outcome = Outcome::Failed;
+    failed.reason = SystemErrorReason(error);
+    failed.path = ShownPath(failed.kind, failed.path);  // as the record names it
+    failed.userName = place.owner.userName;
+    unlooked->push_back(std::move(failed));
+}
+
 void KillByPath(const SweepStep& step, const Acting& acting) {
     KillProcessByPath(DecodeSignature(step.first.text), DecodeSignature(step.second.text), acting);
 }
@@ -103,7 +117,7 @@ void KillByPath(const SweepStep& step, const Acting& acting) {
 // rules refuse to look (its root set to a system folder, a link on its way) is no trace of the
 // product: it is shown as refused where it is there, and not counted.
 void ReportAndDelete(const SweepStep& step, const StepPlace& place, std::vector<SweepFinding>& findings,
-                     const Acting& acting) {
+                     const Acting& acting, std::vector<ActedObject>* unlooked) {
     const RemovableTarget target = CheckRemovable(step.folder, step.first.text, place);
     const std::wstring named = FilePath(step, place);
     const ActedObject object{ObjectKind::File, Outcome::NotFound, named};
@@ -121,11 +135,11 @@ void ReportAndDelete(const SweepStep& step, const StepPlace& place, std::vector<
         findings.push_back({step.label, deletion.deleted, std::move(deletion.refusal)});
         return;
     }
-    // One that could not be looked at is a failure, never "not there".
-    RecordUnremovable({{}, {}, attributes != INVALID_FILE_ATTRIBUTES ? ERROR_FILE_NOT_FOUND : error}, object, acting);
+    RecordUnlooked(attributes != INVALID_FILE_ATTRIBUTES ? ERROR_FILE_NOT_FOUND : error, object, place, acting, unlooked);
 }
 
-void OpenAndDelete(const SweepStep& step, const StepPlace& place, const Acting& acting) {
+void OpenAndDelete(const SweepStep& step, const StepPlace& place, const Acting& acting,
+                   std::vector<ActedObject>* unlooked) {
     const RemovableTarget target = CheckRemovable(step.folder, step.first.text, place);
     const std::wstring named = FilePath(step, place);
     DWORD error = target.error;
@@ -134,9 +148,8 @@ void OpenAndDelete(const SweepStep& step, const StepPlace& place, const Acting& 
     else if (!target.refusal.empty() && MayLookAt(named, target) && RefusedButThere(named, target, false))
         attributes = FILE_ATTRIBUTE_NORMAL;  // there, and its deletion below says why it stays
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        // One that could not be looked at is a failure, never "not there".
-        RecordUnremovable({{}, {}, attributes == INVALID_FILE_ATTRIBUTES ? error : ERROR_FILE_NOT_FOUND},
-                          {ObjectKind::File, Outcome::NotFound, named}, acting);
+        RecordUnlooked(attributes == INVALID_FILE_ATTRIBUTES ? error : ERROR_FILE_NOT_FOUND,
+                       {ObjectKind::File, Outcome::NotFound, named}, place, acting, unlooked);
         return;
     }
     StartUninstallerIn({StepKind::StartUninstaller, step.second, step.folder}, place, acting);
@@ -150,7 +163,7 @@ const std::vector<SweepStep>& SweepSteps() {
     return steps;
 }
 
-std::vector<SweepFinding> AlwaysRunSweep(const Acting& acting) {
+std::vector<SweepFinding> AlwaysRunSweep(const Acting& acting, std::vector<ActedObject>* unlooked) {
     std::vector<SweepFinding> findings;
     // One phase: its kills share one process list until one of them stops something or a step
     // waits, opens or removes; a plan does neither.
@@ -166,12 +179,12 @@ std::vector<SweepFinding> AlwaysRunSweep(const Acting& acting) {
             case SweepKind::ReportFile:
             case SweepKind::ReportReadOnlyFile:
                 for (const StepPlace& place : PlacesOf(ReachOf(item.folder)))
-                    ReportAndDelete(item, place, findings, acting.For(place.owner));
+                    ReportAndDelete(item, place, findings, acting.For(place.owner), unlooked);
                 acted();
                 break;
             case SweepKind::OpenAndDelete:
                 for (const StepPlace& place : PlacesOf(ReachOf(item.folder)))
-                    OpenAndDelete(item, place, acting.For(place.owner));
+                    OpenAndDelete(item, place, acting.For(place.owner), unlooked);
                 acted();
                 break;
         }

@@ -35,5 +35,7 @@ struct SweepFinding {
 };
 
 // Runs them, for real or as a plan (removed then says whether the deletion would be tried); hands
-// back each reported file found, in order.
-std::vector<SweepFinding> AlwaysRunSweep(const Acting& acting = kRemoveUnrecorded);
+// back each reported file found, in order, and through unlooked each file that could not even be
+// looked at (recorded as failed), which may be there.
+std::vector<SweepFinding> AlwaysRunSweep(const Acting& acting = kRemoveUnrecorded,
+                                         std::vector<ActedObject>* unlooked = nullptr);

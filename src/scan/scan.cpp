@@ -174,7 +174,9 @@ private:
         SectionSink sink(progress_);
         const std::size_t place = AddSection({ScanSection::Kind::Sweep, 0, kSweepSectionName});
         std::vector<SweepFinding> findings;
-        Recorded(place, sink, [&] { findings = AlwaysRunSweep(ActingFor(sink)); });
+        std::vector<ActedObject> unlooked;
+        Recorded(place, sink, [&] { findings = AlwaysRunSweep(ActingFor(sink), &unlooked); });
+        NoticeUnlooked(kSweepSectionName, unlooked);
         for (const SweepFinding& finding : findings) {
             ++outcome_.found;
             Add({finding.label, Planning() ? kFoundStatus : finding.removed ? kRemovedStatus : kErrorOnRemoveStatus,
@@ -199,7 +201,7 @@ private:
                 {ScanSection::Kind::Product, entry.checkListIndex, entry.displayName, entry.resultLabel});
             SectionSink looked(progress_);
             const bool found = DetectRogue(entry, ActingFor(looked));
-            NoticeUnlooked(entry, looked.Objects());
+            NoticeUnlooked(entry.displayName, looked.Objects());
             outcome_.sections[place].found = found;
             outcome_.sections[place].result = kNotFoundResult;
             if (found) {
@@ -240,12 +242,12 @@ private:
     }
 
     // A check that failed for another reason than "not there" is told with its object.
-    void NoticeUnlooked(const RogueEntry& entry, const std::vector<ActedObject>& objects) {
+    void NoticeUnlooked(const std::string& what, const std::vector<ActedObject>& objects) {
         for (const ActedObject& object : objects) {
             if (object.outcome != Outcome::Failed) continue;
             unlooked_ = true;
             std::wstring who = object.userName.empty() ? std::wstring() : L" (" + object.userName + L")";
-            Notice(std::string(entry.displayName) + " could not be looked for at " + ToAnsi(object.path + who) + ": " +
+            Notice(what + " could not be looked for at " + ToAnsi(object.path + who) + ": " +
                    ToAnsi(object.reason));
         }
     }

@@ -71,7 +71,8 @@ TEST(SafeRemoval, ATempThatNamesTheUsersDataIsRefused) {
 }
 
 // A Temp folder that cannot be opened (here a link to itself, which the system cannot resolve) is
-// a failure in the record, with the system's reason, never "not found".
+// a failure in the record, with the system's reason, never "not found"; the sweep's trace there
+// may be present, so it is an error of its own and never "nothing found".
 TEST(SafeRemoval, ATempThatCannotBeOpenedIsAFailure) {
     ASSERT_TRUE(TrapsLaid()) << kTrapsNotLaid;
     ScratchFolder scratch("safe-failure");
@@ -87,6 +88,10 @@ TEST(SafeRemoval, ATempThatCannotBeOpenedIsAFailure) {
     const std::vector<std::string> lines = Lines(run.report);
     EXPECT_TRUE(HasLineStarting(lines, "\tfolder\t" + ToAnsi(loop) + "\tfailed: ")) << run.report;
     EXPECT_FALSE(HasLine(lines, "\tfolder\t" + ToAnsi(loop) + "\tnot found")) << run.report;
+    const std::string trace = ToAnsi(loop) + "\\services.exe";
+    EXPECT_TRUE(HasLineStarting(lines, "\tfile\t" + trace + "\tfailed: ")) << run.report;
+    EXPECT_TRUE(HasLineStarting(lines, "Error: Trojan traces could not be looked for at " + trace)) << run.report;
+    EXPECT_FALSE(HasLine(lines, "No malicious software was found.\t")) << run.report;
 }
 
 // With TMP at a system folder, the sweep's Temp trace would be Windows' own services.exe: refused,

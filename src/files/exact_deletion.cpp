@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/counted_name.h"
 #include "base/error_text.h"
 #include "base/handles.h"
 #include "base/text_codes.h"
@@ -310,18 +311,11 @@ DWORD OpenPartItself(HANDLE parent, const std::wstring& name, UniqueHandle& part
     static const auto toError =
         reinterpret_cast<StatusToErrorFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
     if (!create || !toError) return ERROR_PROC_NOT_FOUND;
-    if (name.empty() || name.size() * sizeof(wchar_t) > 0xFFFE) return ERROR_INVALID_NAME;
-    std::wstring copy = name;
-    UNICODE_STRING counted{static_cast<USHORT>(copy.size() * sizeof(wchar_t)),
-                           static_cast<USHORT>(copy.size() * sizeof(wchar_t)), copy.data()};
-    OBJECT_ATTRIBUTES attributes{};
-    attributes.Length = sizeof(attributes);
-    attributes.RootDirectory = parent;
-    attributes.ObjectName = &counted;
-    attributes.Attributes = OBJ_CASE_INSENSITIVE;
+    CountedName counted(parent, name, OBJ_CASE_INSENSITIVE);
+    if (!counted.Valid()) return ERROR_INVALID_NAME;
     IO_STATUS_BLOCK io{};
     HANDLE raw = nullptr;
-    const LONG status = create(&raw, FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io, nullptr, 0, kShareAll,
+    const LONG status = create(&raw, FILE_READ_ATTRIBUTES | SYNCHRONIZE, counted.Attributes(), &io, nullptr, 0, kShareAll,
                                kFileOpen, kOpenReparsePoint | kSynchronousNonAlert | kOpenForBackupIntent, nullptr, 0);
     if (status < 0) return toError(status);
     part.reset(raw);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/counted_name.h"
 #include "base/error_text.h"
 #include "base/handles.h"
 #include "base/text_codes.h"
@@ -152,20 +153,13 @@ LONG DeleteOpenedKey(HKEY key) {
 // system allows it; the registry API's names end there) is opened whole, never cut to another key.
 LONG OpenSubkeyItself(HKEY parent, const std::wstring& name, ACCESS_MASK access, OpenedKey& key) {
     if (!Nt().openKey) return ERROR_PROC_NOT_FOUND;
-    if (name.empty() || name.size() * sizeof(wchar_t) > 0xFFFE) return ERROR_INVALID_NAME;
-    std::wstring copy = name;
-    UNICODE_STRING counted{static_cast<USHORT>(copy.size() * sizeof(wchar_t)),
-                           static_cast<USHORT>(copy.size() * sizeof(wchar_t)), copy.data()};
-    OBJECT_ATTRIBUTES attributes{};
-    attributes.Length = sizeof(attributes);
-    attributes.RootDirectory = parent;
-    attributes.ObjectName = &counted;
-    attributes.Attributes = OBJ_CASE_INSENSITIVE | OBJ_OPENLINK;
+    CountedName counted(parent, name, OBJ_CASE_INSENSITIVE | OBJ_OPENLINK);
+    if (!counted.Valid()) return ERROR_INVALID_NAME;
     HANDLE raw = nullptr;
     // Under WOW64 each open is redirected by its own view flag, a handle's view is not inherited:
     // a subkey of a 64-bit view key opened without it would be the 32-bit one.
     const ACCESS_MASK view = RunsUnderWow64() ? RegistryPlaceScope::View() : 0;
-    const LONG status = Nt().Error(Nt().openKey(&raw, access | view, &attributes));
+    const LONG status = Nt().Error(Nt().openKey(&raw, access | view, counted.Attributes()));
     if (status != ERROR_SUCCESS) return status;
     key.handle = static_cast<HKEY>(raw);
     key.owner.reset(key.handle);

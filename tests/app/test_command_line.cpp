@@ -641,4 +641,48 @@ TEST(CommandLineScanStopped, UnderADebuggerEndsWithCodeFour) {
     EXPECT_EQ(exitCode, 4u);
 }
 
+// A product whose uninstaller hands its work to a second process that takes a few seconds, removed
+// by the program in its window: the removal waits for both before it deletes the product's files,
+// the window answers and says what it removes all the while, and the product reads "REMOVED" with
+// exit code 1 (without the wait: "Error on remove", its folder still in use, and 2).
+TEST(CommandLineScan, TheWindowAnswersWhileTheRemovalWaitsForAnUninstaller) {
+    constexpr int kSpyProtector = 3;  // its removal starts "SpyProtector\uninstall.exe" in Program Files
+    ScratchFolder scratch("command-line-uninstaller-wait");
+    const RogueEntry& entry = EntryAtIndex(kSpyProtector);
+    Planting planting;
+    PlantDetectedTraces(entry, planting);
+    const std::string uninstaller = ProgramFolderOf(entry) + "\\uninstall.exe";
+    ASSERT_TRUE(CopyFileA((GetAppFolder() + "zarvex-uninstaller.exe").c_str(), uninstaller.c_str(), FALSE));
+    const std::wstring report = FromAnsi(scratch.Path()) + L"\\report.txt";
+    StartedProgram program("Zarvex.exe", L"/scan /noupdate /options none /products SpyProtector /report \"" +
+                                             report + L"\"");
+    ASSERT_TRUE(program.Started());
+    HWND main = program.WaitForWindow("TForm1");
+    ASSERT_NE(main, nullptr);
+    HWND status = nullptr;
+    EnumChildWindows(main, FindStatusBar, reinterpret_cast<LPARAM>(&status));
+    ASSERT_NE(status, nullptr);
+    // Its first process leaves a mark as it starts, its second one as it ends (both go with the
+    // product's folder afterwards): between the two, the removal waits.
+    const std::string first = uninstaller + ".privileges", last = uninstaller + ".done";
+    for (int round = 0; round < 6000 && !FileExists(first) && program.ExitCode() == STILL_ACTIVE; ++round) Sleep(10);
+    ASSERT_TRUE(FileExists(first)) << "the uninstaller never started";
+    int answers = 0;
+    while (FileExists(first) && !FileExists(last)) {
+        DWORD_PTR ignored = 0;
+        ASSERT_NE(SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &ignored), 0) << "the window hung";
+        EXPECT_EQ(StatusText(status), "Removing SpyProtector");
+        ++answers;
+        Sleep(100);
+    }
+    EXPECT_GT(answers, 0);
+    ASSERT_TRUE(program.WaitEnded());
+    EXPECT_EQ(program.ExitCode(), 1u);
+    bool present = false;
+    bool onlyCrLf = false;
+    const std::vector<std::string> lines = LinesOf(WideFileBytes(report, &present), &onlyCrLf);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(entry.resultLabel) + "\tREMOVED"), lines.end());
+    EXPECT_FALSE(FolderExists(ProgramFolderOf(entry)));
+}
+
 }  // namespace

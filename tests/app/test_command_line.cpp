@@ -536,6 +536,14 @@ BOOL CALLBACK FindStatusBar(HWND child, LPARAM found) {
     return FALSE;
 }
 
+// The status bar of the program's main window, once it shows; null when none came.
+HWND WaitForStatusBar(const StartedProgram& program) {
+    HWND main = program.WaitForWindow("TForm1");
+    HWND status = nullptr;
+    if (main) EnumChildWindows(main, FindStatusBar, reinterpret_cast<LPARAM>(&status));
+    return status;
+}
+
 // Closing the window while a Temp folder of 20,000 files is cleaned ends the cleaning between two
 // files: the program ends with code 4 long before the folder is empty, and its record names
 // exactly the files that went. The status bar counts the files meanwhile.
@@ -550,11 +558,9 @@ TEST(CommandLineScanStopped, ClosingDuringTheCleaningOfALargeFolderStopsBetweenT
     StartedProgram program("Zarvex.exe", L"/scan /noupdate /options 3 /products \"Antivirus 360\" /report \"" +
                                              report + L"\"");
     ASSERT_TRUE(program.Started());
-    HWND main = program.WaitForWindow("TForm1");
-    ASSERT_NE(main, nullptr);
-    HWND status = nullptr;
-    EnumChildWindows(main, FindStatusBar, reinterpret_cast<LPARAM>(&status));
+    HWND status = WaitForStatusBar(program);
     ASSERT_NE(status, nullptr);
+    HWND main = GetParent(status);
     // Closed once some files went: "Cleaning the Temp folder: 0 files" comes before the first.
     const std::string counting = "Cleaning the Temp folder: ";
     auto started = [&counting](const std::string& text) {
@@ -646,22 +652,18 @@ TEST(CommandLineScanStopped, UnderADebuggerEndsWithCodeFour) {
 // the window answers and says what it removes all the while, and the product reads "REMOVED" with
 // exit code 1 (without the wait: "Error on remove", its folder still in use, and 2).
 TEST(CommandLineScan, TheWindowAnswersWhileTheRemovalWaitsForAnUninstaller) {
-    constexpr int kSpyProtector = 3;  // its removal starts "SpyProtector\uninstall.exe" in Program Files
     ScratchFolder scratch("command-line-uninstaller-wait");
-    const RogueEntry& entry = EntryAtIndex(kSpyProtector);
+    const RogueEntry& entry = EntryAtIndex(kSpyProtectorIndex);
     Planting planting;
-    PlantDetectedTraces(entry, planting);
-    const std::string uninstaller = ProgramFolderOf(entry) + "\\uninstall.exe";
-    ASSERT_TRUE(CopyFileA((GetAppFolder() + "zarvex-uninstaller.exe").c_str(), uninstaller.c_str(), FALSE));
+    const std::string uninstaller = PlantSpyProtectorWithUninstaller(planting, "zarvex-uninstaller.exe");
+    ASSERT_FALSE(uninstaller.empty());
     const std::wstring report = FromAnsi(scratch.Path()) + L"\\report.txt";
     StartedProgram program("Zarvex.exe", L"/scan /noupdate /options none /products SpyProtector /report \"" +
                                              report + L"\"");
     ASSERT_TRUE(program.Started());
-    HWND main = program.WaitForWindow("TForm1");
-    ASSERT_NE(main, nullptr);
-    HWND status = nullptr;
-    EnumChildWindows(main, FindStatusBar, reinterpret_cast<LPARAM>(&status));
+    HWND status = WaitForStatusBar(program);
     ASSERT_NE(status, nullptr);
+    HWND main = GetParent(status);
     // Its first process leaves a mark as it starts, its second one as it ends (both go with the
     // product's folder afterwards): between the two, the removal waits.
     const std::string first = uninstaller + ".privileges", last = uninstaller + ".done";

@@ -175,13 +175,10 @@ TEST(SafeRemoval, AnUninstallerLaidOutsideTheProductsFolderNeverStarts) {
 // A plan starts nothing: counted between the plan and the removal, its run started no program,
 // while the removal of the same machine then starts the product's uninstaller, counted the same way.
 TEST(SafeRemoval, APlanStartsNoUninstallerThatTheRemovalThenStarts) {
-    constexpr int kSpyProtector = 3;  // its removal starts "SpyProtector\uninstall.exe" in Program Files
     ScratchFolder scratch("safe-plan-uninstaller");
-    const RogueEntry& entry = EntryAtIndex(kSpyProtector);
     Planting planting;
-    PlantDetectedTraces(entry, planting);
-    const std::string uninstaller = ProgramFolderOf(entry) + "\\uninstall.exe";
-    ASSERT_TRUE(CopyFileA((GetAppFolder() + "zarvex-recorder.exe").c_str(), uninstaller.c_str(), FALSE));
+    const std::string uninstaller = PlantSpyProtectorWithUninstaller(planting, "zarvex-recorder.exe");
+    ASSERT_FALSE(uninstaller.empty());
     const std::wstring switches = L"/options none /products SpyProtector";
 
     const QuietRun plan = RunQuiet(scratch, L"/detect " + switches, "plan.txt");

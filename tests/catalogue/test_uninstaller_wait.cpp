@@ -16,13 +16,10 @@
 #include "support/test_paths.h"
 
 TEST(UninstallerWait, TheProductsFolderGoesOnceItsUninstallerHasEnded) {
-    constexpr int kSpyProtector = 3;  // its removal starts "SpyProtector\uninstall.exe" in Program Files
-    const RogueEntry& entry = EntryAtIndex(kSpyProtector);
+    const RogueEntry& entry = EntryAtIndex(kSpyProtectorIndex);
     Planting planting;
-    PlantDetectedTraces(entry, planting);
+    ASSERT_FALSE(PlantSpyProtectorWithUninstaller(planting, "zarvex-uninstaller.exe").empty());
     const std::string folder = ProgramFolderOf(entry);
-    const std::string uninstaller = folder + "\\uninstall.exe";
-    ASSERT_TRUE(CopyFileA((GetAppFolder() + "zarvex-uninstaller.exe").c_str(), uninstaller.c_str(), FALSE));
     // Its marks lie beside it: the removal deletes the product's files, marks among them.
     ObjectList record;
     RemoveRogue(entry, {Carry::Remove, &record});

@@ -58,6 +58,13 @@ std::vector<const WaiterProcess*> PlantDetectedTraces(const RogueEntry& entry, P
     return programs;
 }
 
+std::string PlantSpyProtectorWithUninstaller(Planting& planting, const std::string& program) {
+    const RogueEntry& entry = EntryAtIndex(kSpyProtectorIndex);
+    PlantDetectedTraces(entry, planting);
+    const std::string uninstaller = ProgramFolderOf(entry) + "\\uninstall.exe";
+    return CopyFileA((GetAppFolder() + program).c_str(), uninstaller.c_str(), FALSE) ? uninstaller : std::string();
+}
+
 std::string RunValueData(const RogueEntry& entry) {
     std::string program = "program.exe";
     for (const DetectCheck& check : entry.checks) {

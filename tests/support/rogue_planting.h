@@ -13,5 +13,10 @@ const RogueEntry& EntryAtIndex(int checkListIndex);
 std::vector<const WaiterProcess*> PlantDetectedTraces(const RogueEntry& entry, Planting& planting);
 // The folder of the entry's first folder check, without a trailing separator ("" when none).
 std::string ProgramFolderOf(const RogueEntry& entry);
+// SpyProtector, whose removal starts "SpyProtector\uninstall.exe" in its Program Files folder.
+constexpr int kSpyProtectorIndex = 3;
+// Plants SpyProtector's detected traces and lays a program of the tests' folder
+// ("zarvex-uninstaller.exe", say) as its uninstaller; its path, or empty where it could not be laid.
+std::string PlantSpyProtectorWithUninstaller(Planting& planting, const std::string& program);
 // What the product's Run values hold as it sets them: its first program in its folder, quoted.
 std::string RunValueData(const RogueEntry& entry);

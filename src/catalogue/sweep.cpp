@@ -11,6 +11,7 @@
 #include "files/exact_deletion.h"
 #include "files/files.h"
 #include "processes/processes.h"
+#include "users/offline_installation.h"
 
 using namespace entry_notation;
 
@@ -96,6 +97,12 @@ std::vector<std::wstring> StartedFileNames(const SweepStep& step) {
 }
 
 void KillByPath(const SweepStep& step, const Acting& acting) {
+    // Offline no process of that Windows runs; one of the machine that cleans is never its.
+    if (OfflineInstallation::Current()) {
+        acting.Record({ObjectKind::Process, Outcome::NotApplicable, {}, FromAnsi(DecodeSignature(step.first.text))},
+                      Outcome::NotApplicable);
+        return;
+    }
     KillProcessByPath(DecodeSignature(step.first.text), DecodeSignature(step.second.text), acting);
 }
 

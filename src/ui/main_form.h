@@ -89,6 +89,9 @@ public:
     bool DetectOnly() const { return detectOnly_; }
     // Command line /allusers: every scan's options clean every user's folders.
     void SetCleanEveryUser(bool everyUser) { cleanEveryUser_ = everyUser; }
+    // /offline: every scan of the window reaches that Windows that is not running, and its status
+    // line says so while it runs.
+    void SetOfflineRoot(const std::wstring& root) { offlineRoot_ = root; }
 
     // Empties the result list and starts a scan of Choices() on a worker thread; false, doing
     // nothing, while a scan runs. Rows and the status text arrive as the scan goes.
@@ -175,6 +178,7 @@ private:
     bool boxShowing_ = false;
     bool detectOnly_ = false;
     bool cleanEveryUser_ = false;
+    std::wstring offlineRoot_;
     bool scanningLocked_ = false;  // LockScanning
     std::vector<std::function<void()>> waitingBoxes_;
 

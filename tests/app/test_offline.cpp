@@ -1,0 +1,256 @@
+// Zarvex.exe /offline: a Windows that is not running, laid out in the prefix and reached as drive
+// O: (tests/traps/make_traps.sh links O: to C:\zarvex-offline). Its SOFTWARE hive and its user's
+// NTUSER.DAT are written with RegSaveKey from keys built under HKCU. The same product is planted
+// in the running prefix as a bystander: its files, keys and a running process of its name.
+//
+// Wine never writes a loaded hive back to its file, so what the scan deleted in the offline hives
+// is checked through the record, which names each key by its offline name; the files are checked
+// on the disk. Wine always runs elevated: the refusal without an administrator cannot be shown
+// through the exe here, only that the decision is taken before the folder is looked at.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app_test_support.h"
+#include "base/handles.h"
+#include "base/text_codes.h"
+#include "catalogue/catalogue_entries.h"
+#include "files/folders.h"
+#include "support/planting.h"
+#include "support/rogue_planting.h"
+#include "support/test_paths.h"
+#include "support/test_registry.h"
+#include "users/offline_installation.h"
+#include "users/user_hives.h"
+
+namespace {
+
+const char kRoot[] = "C:\\zarvex-offline";  // O:\ as this program also reaches it
+const char kSid[] = "S-1-5-21-0-0-0-7301";
+const char kSoftwareBuild[] = "Software\\zarvex-offline-software";
+const char kUserBuild[] = "Software\\zarvex-offline-user";
+
+std::string At(const std::string& relative) { return std::string(kRoot) + "\\" + relative; }
+
+bool SetExpandValue(HKEY root, const std::string& path, const char* name, const std::string& data) {
+    HKEY raw = nullptr;
+    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &raw, nullptr) != ERROR_SUCCESS)
+        return false;
+    UniqueKey key(raw);
+    return RegSetValueExA(key.get(), name, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                          static_cast<DWORD>(data.size() + 1)) == ERROR_SUCCESS;
+}
+
+bool SaveHive(const char* build, const std::string& file) {
+    DeleteFileA(file.c_str());
+    PrivilegesForHives privileges;
+    HKEY raw = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, build, 0, KEY_READ, &raw) != ERROR_SUCCESS) return false;
+    UniqueKey key(raw);
+    return RegSaveKeyA(key.get(), file.c_str(), nullptr) == ERROR_SUCCESS;
+}
+
+// A 64-bit Windows 10 as it lies on a disk: its Windows folder with both system folders and its
+// SOFTWARE hive, both Program Files, and one user's profile with his NTUSER.DAT. Gone with it.
+class OfflineWindows {
+public:
+    OfflineWindows() {
+        Clear();
+        for (const char* folder : {"Windows\\System32\\config", "Windows\\SysWOW64", "Windows\\Temp", "Program Files",
+                                   "Program Files (x86)", "Users\\offline-user\\Desktop",
+                                   "Users\\offline-user\\AppData\\Roaming"})
+            CreateFolders(At(folder));
+        const std::string nt = std::string(kSoftwareBuild) + "\\Microsoft\\Windows NT\\CurrentVersion";
+        const std::string current = std::string(kSoftwareBuild) + "\\Microsoft\\Windows\\CurrentVersion";
+        // It names its own folders on C:, as it did when it ran.
+        SetStringValue(HKEY_CURRENT_USER, nt, "SystemRoot", "C:\\Windows");
+        SetStringValue(HKEY_CURRENT_USER, nt, "ProductName", "Windows 10 Pro");
+        SetStringValue(HKEY_CURRENT_USER, nt, "DisplayVersion", "22H2");
+        SetStringValue(HKEY_CURRENT_USER, nt, "CurrentBuild", "19045");
+        SetStringValue(HKEY_CURRENT_USER, current, "ProgramFilesDir", "C:\\Program Files");
+        SetStringValue(HKEY_CURRENT_USER, current, "ProgramFilesDir (x86)", "C:\\Program Files (x86)");
+        SetExpandValue(HKEY_CURRENT_USER, nt + "\\ProfileList", "ProfilesDirectory", "%SystemDrive%\\Users");
+        SetExpandValue(HKEY_CURRENT_USER, nt + "\\ProfileList\\" + kSid, "ProfileImagePath",
+                       "%SystemDrive%\\Users\\offline-user");
+        CreateKey(HKEY_CURRENT_USER, std::string(kUserBuild) + "\\Environment");
+    }
+    ~OfflineWindows() { Clear(); }
+    OfflineWindows(const OfflineWindows&) = delete;
+    OfflineWindows& operator=(const OfflineWindows&) = delete;
+
+    // Keys of its SOFTWARE hive and of its user's hive, relative to each hive's root.
+    bool MachineKey(const std::string& path) { return CreateKey(HKEY_CURRENT_USER, std::string(kSoftwareBuild) + "\\" + path); }
+    bool MachineValue(const std::string& key, const std::string& name, const std::string& data) {
+        return SetStringValue(HKEY_CURRENT_USER, std::string(kSoftwareBuild) + "\\" + key, name, data);
+    }
+    bool UserKey(const std::string& path) { return CreateKey(HKEY_CURRENT_USER, std::string(kUserBuild) + "\\" + path); }
+    bool File(const std::string& relative) {
+        CreateFolders(At(relative.substr(0, relative.rfind('\\'))));
+        return WriteFileBytes(At(relative), "offline product");
+    }
+    bool Save() {
+        return SaveHive(kSoftwareBuild, At("Windows\\System32\\config\\SOFTWARE")) &&
+               SaveHive(kUserBuild, At("Users\\offline-user\\NTUSER.DAT"));
+    }
+
+private:
+    static void CreateFolders(const std::string& path) {
+        for (std::size_t at = std::string(kRoot).size(); at != std::string::npos; at = path.find('\\', at + 1))
+            CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+        CreateDirectoryA(path.c_str(), nullptr);
+    }
+    static void Clear() {
+        for (const char* top : {"Windows", "Program Files", "Program Files (x86)", "Users", "NoWindows"})
+            RemoveTree(At(top));
+        DeleteKeyTree(HKEY_CURRENT_USER, kSoftwareBuild);
+        DeleteKeyTree(HKEY_CURRENT_USER, kUserBuild);
+    }
+};
+
+bool HasLineWith(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& line : lines)
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// Hives this run left under HKEY_USERS by an offline name of ours.
+bool OfflineHiveLeftLoaded() {
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD size = 256;
+        if (RegEnumKeyExW(HKEY_USERS, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return false;
+        if (std::wstring(name, size).find(L"-Offline-") != std::wstring::npos) return true;
+    }
+}
+
+class Offline : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(GetFileAttributesA("O:\\"), INVALID_FILE_ATTRIBUTES)
+            << "drive O: is laid by tests/traps/make_traps.sh (the traps entry of ctest)";
+    }
+};
+
+// SpyProtector on the offline disk in every place its steps reach there, and beside it, running,
+// on the machine that cleans.
+TEST_F(Offline, RemovesTheOfflineProductAndLeavesTheRunningOnesAlone) {
+    OfflineWindows offline;
+    const std::string run = "Microsoft\\Windows\\CurrentVersion\\Run";
+    const std::string clsid = "CLSID\\{8E4F1C72-3A5D-4B69-9C21-5D7E0A13F6B4}";
+    for (const std::string& key : std::vector<std::string>{"SpyProtector", "Wow6432Node\\SpyProtector",
+                                   "Microsoft\\Windows\\CurrentVersion\\Uninstall\\SpyProtector", "Classes\\" + clsid,
+                                   "Wow6432Node\\Classes\\" + clsid})
+        ASSERT_TRUE(offline.MachineKey(key)) << key;
+    ASSERT_TRUE(offline.MachineValue(run, "SpyProtector", "\"C:\\Program Files\\SpyProtector\\SpyProtector.exe\""));
+    ASSERT_TRUE(offline.UserKey("Software\\SpyProtector"));
+    for (const char* file : {"Program Files\\SpyProtector\\SpyProtector.exe", "Program Files\\SpyProtector\\uninstall.exe",
+                             "Program Files (x86)\\SpyProtector\\SpyProtector.exe", "Windows\\System32\\spprotect32.dll",
+                             "Windows\\SysWOW64\\spprotect32.dll", "Users\\offline-user\\Desktop\\SpyProtector.lnk",
+                             "Users\\offline-user\\AppData\\Roaming\\spprotect.dat"})
+        ASSERT_TRUE(offline.File(file)) << file;
+    ASSERT_TRUE(offline.Save());
+
+    // The bystander: the same product on the running Windows, its program running.
+    Planting planting;
+    const RogueEntry entry = SpyProtector();
+    const std::vector<const WaiterProcess*> running = PlantDetectedTraces(entry, planting);
+    ASSERT_FALSE(running.empty());
+    planting.Key(HKEY_LOCAL_MACHINE, "SOFTWARE\\SpyProtector");
+    planting.File(GetSpecialFolder(CSIDL_SYSTEM) + "\\spprotect32.dll");
+
+    ScratchFolder scratch("zarvex-offline-run");
+    const QuietRun result = RunQuiet(scratch, L"/options none /products SpyProtector /offline O:\\", "offline.txt");
+    const std::vector<std::string> lines = Lines(result.report);
+    ASSERT_FALSE(lines.empty()) << "no report";
+    EXPECT_EQ(result.exitCode, 1u) << result.report;
+    EXPECT_TRUE(HasLineWith(lines, "Offline: O:\\Windows (Windows 10 Pro 22H2, build 19045)")) << result.report;
+    EXPECT_TRUE(HasLineWith(lines, "SpyProtector\tREMOVED")) << result.report;
+
+    // The offline files went.
+    for (const char* file : {"Program Files\\SpyProtector", "Program Files (x86)\\SpyProtector",
+                             "Windows\\System32\\spprotect32.dll", "Windows\\SysWOW64\\spprotect32.dll",
+                             "Users\\offline-user\\Desktop\\SpyProtector.lnk",
+                             "Users\\offline-user\\AppData\\Roaming\\spprotect.dat"})
+        EXPECT_EQ(GetFileAttributesA(At(file).c_str()), INVALID_FILE_ATTRIBUTES) << file;
+    // The record names each offline key it deleted by its offline name, never as the running
+    // machine's.
+    for (const std::string& deleted : std::vector<std::string>{
+         "\tkey\tOFFLINE\\HKLM\\SOFTWARE\\SpyProtector\tdeleted\t64-bit view",
+          "\tkey\tOFFLINE\\HKLM\\SOFTWARE\\Wow6432Node\\SpyProtector\tdeleted\t32-bit view",
+          "\tkey\tOFFLINE\\HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SpyProtector\tdeleted",
+          "\tkey\tOFFLINE\\HKLM\\SOFTWARE\\Classes\\" + clsid + "\tdeleted",
+          "\tkey\tOFFLINE\\HKLM\\SOFTWARE\\Wow6432Node\\Classes\\" + clsid + "\tdeleted",
+          "\tvalue\tOFFLINE\\HKLM\\SOFTWARE\\" + run + "\\SpyProtector\tdeleted",
+          "\tkey\tOFFLINE\\HKU\\" + std::string(kSid) + "\\Software\\SpyProtector\tdeleted"})
+        EXPECT_TRUE(HasLineWith(lines, deleted)) << deleted << "\n" << result.report;
+    EXPECT_FALSE(HasLineWith(lines, "\tHKLM\\")) << result.report;
+    EXPECT_FALSE(HasLineWith(lines, "\tHKCU\\")) << result.report;
+    // What cannot be done offline is said: no process of that Windows runs, its uninstaller is
+    // never started.
+    for (const char* process : {"SpyProtector.exe", "winlogon.exe", "services.exe"})
+        EXPECT_TRUE(HasLineWith(lines, std::string("\tprocess\t") + process + "\tnot applicable offline")) << process;
+    EXPECT_FALSE(HasLineWith(lines, "\tprocess\tSpyProtector.exe\tended")) << result.report;
+    EXPECT_TRUE(HasLineWith(lines, "\tprogram\tO:\\Program Files\\SpyProtector\\uninstall.exe\trefused: ")) << result.report;
+
+    // The running Windows' product stays: its program, folder, keys and system file.
+    for (const WaiterProcess* program : running) EXPECT_TRUE(program->Running());
+    EXPECT_TRUE(FolderExists(ProgramFolderOf(entry)));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\SpyProtector"));
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\SpyProtector"));
+    EXPECT_TRUE(FileExists(GetSpecialFolder(CSIDL_SYSTEM) + "\\spprotect32.dll"));
+    // Every hive it loaded is unloaded again.
+    EXPECT_FALSE(OfflineHiveLeftLoaded());
+}
+
+// A folder /offline cannot go to is refused with the refusal code, and nothing is looked at.
+TEST_F(Offline, RefusesAFolderWithoutAnotherWindows) {
+    OfflineWindows offline;
+    ASSERT_TRUE(offline.Save());
+    CreateDirectoryA(At("NoWindows").c_str(), nullptr);
+    struct Case {
+        const wchar_t* root;
+        const char* said;
+    };
+    const Case cases[] = {
+        {L"O:\\NoWindows", "holds no Windows"},
+        {L"O:\\Missing", "cannot be reached"},
+        {L"C:\\", "holds the running Windows"},
+        {L"Offline", "needs the full path"},
+    };
+    ScratchFolder scratch("zarvex-offline-refused");
+    for (const Case& refused : cases) {
+        const QuietRun result = RunQuiet(scratch, std::wstring(L"/options none /offline ") + refused.root, "refused.txt");
+        const std::vector<std::string> lines = Lines(result.report);
+        EXPECT_EQ(result.exitCode, 3u) << ToAnsi(refused.root) << "\n" << result.report;
+        EXPECT_TRUE(HasLineWith(lines, refused.said)) << ToAnsi(refused.root) << "\n" << result.report;
+        EXPECT_TRUE(HasLineWith(lines, "No scan ran.")) << result.report;
+    }
+    // Under Wine the program is always elevated: the folder rules are the whole decision here.
+    OfflineFolders found;
+    EXPECT_EQ(OfflineRefusal(L"O:\\", found), L"");
+    EXPECT_EQ(found.windows, L"O:\\Windows");
+}
+
+// /detect with /offline plans the removal from copies of the hives and changes nothing.
+TEST_F(Offline, DetectPlansAndChangesNothing) {
+    OfflineWindows offline;
+    ASSERT_TRUE(offline.MachineKey("SpyProtector"));
+    ASSERT_TRUE(offline.UserKey("Software\\SpyProtector"));
+    ASSERT_TRUE(offline.File("Program Files\\SpyProtector\\SpyProtector.exe"));
+    ASSERT_TRUE(offline.Save());
+    ScratchFolder scratch("zarvex-offline-detect");
+    const QuietRun result =
+        RunQuiet(scratch, L"/detect /options none /products SpyProtector /offline O:\\ /format json", "detect.json");
+    EXPECT_EQ(result.exitCode, 2u) << result.report;
+    EXPECT_NE(result.report.find("\"offline\": {\"root\": \"O:\\\\\", \"windows\": \"O:\\\\Windows\""), std::string::npos)
+        << result.report;
+    EXPECT_NE(result.report.find("OFFLINE\\\\HKLM\\\\SOFTWARE\\\\SpyProtector"), std::string::npos) << result.report;
+    EXPECT_TRUE(FileExists(At("Program Files\\SpyProtector\\SpyProtector.exe")));
+    EXPECT_FALSE(OfflineHiveLeftLoaded());
+}
+
+}  // namespace

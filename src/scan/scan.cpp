@@ -116,7 +116,6 @@ private:
         outcome_.offlineRoot = offline.Root();
         outcome_.offlineWindows = offline.Windows();
         outcome_.offlineVersion = offline.Version();
-        progress_.Status("Scanning the offline Windows in " + ToAnsi(offline.Windows()));
         // Its users' hives go before its machine hive, on every path.
         auto unload = [&](EveryUserScope& users) {
             NoteFailedUnloads(users.Close());
@@ -331,6 +330,22 @@ private:
     bool unlooked_ = false;  // a product's check could not look
 };
 
+// Offline every status line names the Windows scanned, so the window's Scan page says it is not
+// this one.
+class OfflineProgress : public ScanProgress {
+public:
+    OfflineProgress(ScanProgress& inner, const std::wstring& root)
+        : inner_(inner), prefix_("Offline Windows in " + ToAnsi(root) + ": ") {}
+    void Status(const std::string& text) override { inner_.Status(prefix_ + text); }
+    void Row(const ScanRow& row) override { inner_.Row(row); }
+    bool StopRequested() override { return inner_.StopRequested(); }
+    void Notice(const std::string& text) override { inner_.Notice(text); }
+
+private:
+    ScanProgress& inner_;
+    std::string prefix_;
+};
+
 }  // namespace
 
 ScanOutcome RunScan(const ScanChoices& choices, ScanProgress& progress) {
@@ -342,7 +357,8 @@ ScanOutcome RunScan(const ScanChoices& choices, ScanProgress& progress) {
     ScanOutcome outcome;
     GetSystemTime(&outcome.startedUtc);
     try {
-        Walk(choices, progress, outcome).Run();
+        OfflineProgress offline(progress, choices.offlineRoot);
+        Walk(choices, choices.offlineRoot.empty() ? progress : offline, outcome).Run();
     } catch (const std::exception& error) {
         outcome.error = error.what();
     } catch (...) {

@@ -89,7 +89,8 @@ std::wstring ExpandedBy(const std::wstring& text, Value&& value) {
 
 }  // namespace
 
-std::wstring OfflineFolderRefusal(const std::wstring& given, OfflineFolders& found) {
+std::wstring OfflineRefusal(const std::wstring& given, OfflineFolders& found, bool elevated) {
+    if (!elevated) return kOfflineNotElevated;
     const std::wstring root = RootFolder(given);
     if (!IsAbsoluteFolder(root))
         return L"/offline needs the full path of the folder that holds a Windows, such as D:\\.";
@@ -108,11 +109,6 @@ std::wstring OfflineFolderRefusal(const std::wstring& given, OfflineFolders& fou
         return L"/offline: " + Quoted(root) + L" holds the running Windows; scan it without /offline.";
     found = {root, windows};
     return {};
-}
-
-std::wstring OfflineRefusal(const std::wstring& root, OfflineFolders& found) {
-    if (!RunsElevated()) return kOfflineNotElevated;
-    return OfflineFolderRefusal(root, found);
 }
 
 OfflineInstallation::OfflineInstallation(const OfflineFolders& folders, bool readOnly)

@@ -17,12 +17,10 @@ struct OfflineFolders {
     std::wstring root;
     std::wstring windows;
 };
-// Why /offline cannot go to that folder (empty when it can): the program is not elevated, the
-// folder is not there, holds no Windows (no Windows\System32\config\SOFTWARE) or is the running
-// Windows. found is set when it can.
-std::wstring OfflineRefusal(const std::wstring& root, OfflineFolders& found);
-// The same without the elevation, for the decision alone.
-std::wstring OfflineFolderRefusal(const std::wstring& root, OfflineFolders& found);
+// Why /offline cannot go to that folder (empty when it can): the program is not elevated (told
+// before the folder is looked at), the folder is not there, holds the running Windows or holds no
+// Windows (no Windows\System32\config\SOFTWARE). found is set when it can.
+std::wstring OfflineRefusal(const std::wstring& root, OfflineFolders& found, bool elevated = RunsElevated());
 extern const wchar_t kOfflineNotElevated[];  // "/offline needs an administrator: ..."
 
 // The name an offline installation's keys go by in the record: "OFFLINE\HKLM\SOFTWARE\...",

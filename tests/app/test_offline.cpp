@@ -229,10 +229,64 @@ TEST_F(Offline, RefusesAFolderWithoutAnotherWindows) {
         EXPECT_TRUE(HasLineWith(lines, refused.said)) << ToAnsi(refused.root) << "\n" << result.report;
         EXPECT_TRUE(HasLineWith(lines, "No scan ran.")) << result.report;
     }
-    // Under Wine the program is always elevated: the folder rules are the whole decision here.
+    // Under Wine the program is always elevated, so the exe cannot show the refusal without an
+    // administrator; the decision can: it comes first, before the folder is looked at.
     OfflineFolders found;
+    EXPECT_EQ(OfflineRefusal(L"O:\\", found, false), kOfflineNotElevated);
+    EXPECT_EQ(OfflineRefusal(L"O:\\Missing", found, false), kOfflineNotElevated);
+    EXPECT_TRUE(found.windows.empty());
     EXPECT_EQ(OfflineRefusal(L"O:\\", found), L"");
     EXPECT_EQ(found.windows, L"O:\\Windows");
+}
+
+// The cleaning options act on the offline Windows: its Windows Temp and browser helper objects,
+// and its users' Temp and MUICache only with /allusers; its Recycle Bin is refused. The running
+// Windows' Temp folders stay as they are.
+TEST_F(Offline, CleaningOptionsReachThatWindowsAndItsUsersOnlyWithAllUsers) {
+    const std::string bho = "Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects";
+    const std::string muiCache = "Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache";
+    const std::string userTemp = "Users\\offline-user\\AppData\\Local\\Temp\\junk.tmp";
+    const std::string runningWindowsTemp = GetWindowsFolder() + "\\Temp\\zarvex-offline-bystander.tmp";
+    const std::string runningUserTemp = GetTempFolder() + "\\zarvex-offline-bystander.tmp";
+    struct Case {
+        const wchar_t* switches;
+        bool usersCleaned;
+    };
+    for (const Case& run : {Case{L"", false}, Case{L" /allusers", true}}) {
+        OfflineWindows offline;
+        ASSERT_TRUE(offline.MachineKey(bho + "\\{11111111-2222-3333-4444-555555555555}"));
+        ASSERT_TRUE(offline.UserKey(muiCache));
+        ASSERT_TRUE(offline.File("Windows\\Temp\\junk.tmp"));
+        ASSERT_TRUE(offline.File(userTemp));
+        ASSERT_TRUE(offline.Save());
+        ASSERT_TRUE(WriteFileBytes(runningWindowsTemp, "kept"));
+        ASSERT_TRUE(WriteFileBytes(runningUserTemp, "kept"));
+
+        ScratchFolder scratch("zarvex-offline-cleaning");
+        const QuietRun result = RunQuiet(
+            scratch, std::wstring(L"/options 3,4,5,6,7 /products SpyProtector /offline O:\\") + run.switches, "cleaning.txt");
+        const std::vector<std::string> lines = Lines(result.report);
+        EXPECT_EQ(result.exitCode, 0u) << result.report;
+        EXPECT_EQ(FileExists(At(userTemp)), !run.usersCleaned) << result.report;
+        EXPECT_FALSE(FileExists(At("Windows\\Temp\\junk.tmp"))) << result.report;
+        EXPECT_TRUE(HasLineWith(lines, "\tkey\tOFFLINE\\HKLM\\SOFTWARE\\" + bho + "\tdeleted\t64-bit view"))
+            << result.report;
+        EXPECT_EQ(HasLineWith(lines, "\tkey\tOFFLINE\\HKU\\" + std::string(kSid) + "\\" + muiCache + "\tdeleted"),
+                  run.usersCleaned)
+            << result.report;
+        EXPECT_TRUE(HasLineWith(lines, run.usersCleaned ? "Cleaning: every user profile of the offline Windows (/allusers)"
+                                                        : "Cleaning: no user's folders (offline, without /allusers)"))
+            << result.report;
+        EXPECT_TRUE(HasLineWith(lines, "\trecycle bin\tall drives\trefused: the Recycle Bin is not emptied offline"))
+            << result.report;
+        EXPECT_TRUE(HasLineWith(lines, "Empty RecycleBin\tSkipped: the Recycle Bin is not emptied offline"))
+            << result.report;
+        EXPECT_TRUE(FileExists(runningWindowsTemp));
+        EXPECT_TRUE(FileExists(runningUserTemp));
+        DeleteFileA(runningWindowsTemp.c_str());
+        DeleteFileA(runningUserTemp.c_str());
+        EXPECT_FALSE(OfflineHiveLeftLoaded());
+    }
 }
 
 // /detect with /offline plans the removal from copies of the hives and changes nothing.

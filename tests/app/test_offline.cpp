@@ -20,6 +20,7 @@
 #include "base/text_codes.h"
 #include "catalogue/catalogue_entries.h"
 #include "files/folders.h"
+#include "scan/scan.h"
 #include "support/planting.h"
 #include "support/rogue_planting.h"
 #include "support/test_paths.h"
@@ -287,6 +288,71 @@ TEST_F(Offline, CleaningOptionsReachThatWindowsAndItsUsersOnlyWithAllUsers) {
         DeleteFileA(runningUserTemp.c_str());
         EXPECT_FALSE(OfflineHiveLeftLoaded());
     }
+}
+
+// In the window /offline works as without one: the scan of that Windows runs and its report is
+// written; a refusal is shown in a box and ends with the refusal code.
+TEST_F(Offline, WorksInTheWindowAndARefusalIsShown) {
+    OfflineWindows offline;
+    ASSERT_TRUE(offline.MachineKey("SpyProtector"));
+    ASSERT_TRUE(offline.File("Program Files\\SpyProtector\\SpyProtector.exe"));
+    ASSERT_TRUE(offline.Save());
+    CreateDirectoryA(At("NoWindows").c_str(), nullptr);
+    ScratchFolder scratch("zarvex-offline-window");
+    const std::wstring report = FromAnsi(scratch.Path()) + L"\\window.txt";
+    struct Case {
+        const wchar_t* root;
+        DWORD exitCode;
+        const char* said;  // in the report; for a refusal in the box too
+        bool box;
+    };
+    for (const Case& run : {Case{L"O:\\", 1, "Offline: O:\\Windows (Windows 10 Pro 22H2, build 19045)", false},
+                            Case{L"O:\\NoWindows", 3, "holds no Windows", true}}) {
+        DeleteFileW(report.c_str());
+        StartedProgram program("Zarvex.exe", L"/scan /noupdate /options none /products SpyProtector /offline " +
+                                                 std::wstring(run.root) + L" /report \"" + report + L"\"");
+        ASSERT_TRUE(program.Started());
+        std::vector<std::string> boxes;
+        for (int round = 0; round < 1200 && WaitForSingleObject(program.Process(), 50) != WAIT_OBJECT_0; ++round) {
+            // A box is noted and answered, so that a wrong one cannot hang the test.
+            if (HWND box = FindProcessWindow(program.Id(), "#32770", true)) {
+                for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+                    if (ClassOf(child) == "Static" && !WindowText(child).empty()) boxes.push_back(WindowText(child));
+                PostMessageA(box, WM_COMMAND, IDOK, 0);
+            }
+        }
+        ASSERT_TRUE(program.WaitEnded());
+        const std::string text = WideFileBytes(report);
+        EXPECT_EQ(program.ExitCode(), run.exitCode) << text;
+        EXPECT_TRUE(HasLineWith(Lines(text), run.said)) << text;
+        bool boxSaid = false;
+        for (const std::string& box : boxes) boxSaid = boxSaid || box.find(run.said) != std::string::npos;
+        EXPECT_EQ(boxSaid, run.box);
+    }
+    EXPECT_FALSE(FileExists(At("Program Files\\SpyProtector\\SpyProtector.exe")));
+    EXPECT_FALSE(OfflineHiveLeftLoaded());
+}
+
+// Every status line of an offline scan names the Windows scanned, as the window's Scan page
+// shows them.
+TEST_F(Offline, EveryStatusNamesTheOfflineWindows) {
+    OfflineWindows offline;
+    ASSERT_TRUE(offline.Save());
+    struct Statuses : ScanProgress {
+        std::vector<std::string> seen;
+        void Status(const std::string& text) override { seen.push_back(text); }
+        void Row(const ScanRow&) override {}
+    } progress;
+    ScanChoices choices;
+    choices.detectOnly = true;
+    choices.products[SpyProtector().checkListIndex] = true;
+    choices.offlineRoot = L"O:\\";
+    const ScanOutcome outcome = RunScan(choices, progress);
+    EXPECT_TRUE(outcome.error.empty()) << outcome.error;
+    EXPECT_EQ(outcome.offlineWindows, L"O:\\Windows");
+    ASSERT_FALSE(progress.seen.empty());
+    for (const std::string& status : progress.seen) EXPECT_EQ(status.rfind("Offline Windows in O:\\: ", 0), 0u) << status;
+    EXPECT_FALSE(OfflineHiveLeftLoaded());
 }
 
 // /detect with /offline plans the removal from copies of the hives and changes nothing.

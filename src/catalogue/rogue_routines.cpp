@@ -257,6 +257,8 @@ HKEY RegistryRootKey(RegistryRoot root) {
 }
 
 std::wstring FolderRootPathW(FolderRoot root) {
+    // Offline nothing is the running Windows' own, not even where a root names no place.
+    if (OfflineInstallation::Current()) return FolderRootPathW(root, OwnPlace());
     switch (root) {
         case FolderRoot::ProgramFiles: return GetSpecialFolderW(CSIDL_PROGRAM_FILES);
         case FolderRoot::CommonAppData: return GetSpecialFolderW(CSIDL_COMMON_APPDATA);

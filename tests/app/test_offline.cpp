@@ -290,6 +290,22 @@ TEST_F(Offline, CleaningOptionsReachThatWindowsAndItsUsersOnlyWithAllUsers) {
     }
 }
 
+// A SOFTWARE file that is no hive: nothing is looked at, the scan ends with an error (4), never as
+// clean, and nothing is left loaded.
+TEST_F(Offline, AHiveThatCannotBeLoadedEndsTheScanWithAnError) {
+    OfflineWindows offline;
+    ASSERT_TRUE(offline.File("Windows\\System32\\config\\SOFTWARE"));
+    ScratchFolder scratch("zarvex-offline-no-hive");
+    const QuietRun result = RunQuiet(scratch, L"/options none /offline O:\\", "no-hive.txt");
+    const std::vector<std::string> lines = Lines(result.report);
+    EXPECT_EQ(result.exitCode, 4u) << result.report;
+    EXPECT_TRUE(HasLineWith(lines, "Error: The registry of the offline Windows (O:\\Windows\\System32\\config\\SOFTWARE) "
+                                   "could not be loaded: "))
+        << result.report;
+    EXPECT_FALSE(HasLineWith(lines, "No malicious software was found.")) << result.report;
+    EXPECT_FALSE(OfflineHiveLeftLoaded());
+}
+
 // In the window /offline works as without one: the scan of that Windows runs and its report is
 // written; a refusal is shown in a box and ends with the refusal code.
 TEST_F(Offline, WorksInTheWindowAndARefusalIsShown) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,60 @@ TEST_F(Offline, CleaningOptionsReachThatWindowsAndItsUsersOnlyWithAllUsers) {
         DeleteFileA(runningUserTemp.c_str());
         EXPECT_FALSE(OfflineHiveLeftLoaded());
     }
+}
+
+// What the installation names for itself on its own drive is moved onto the folder it is reached
+// at; another drive, a share or a part of dots only names nothing on its disk. Checked in this
+// process, with the hive loaded as a scan loads it.
+TEST_F(Offline, TakesItsFoldersAndUsersFromItsOwnHive) {
+    OfflineWindows offline;
+    // A second profile on another drive of that machine, and the system's own profile.
+    const std::string list = std::string(kSoftwareBuild) + "\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\";
+    ASSERT_TRUE(SetStringValue(HKEY_CURRENT_USER, list + "S-1-5-21-0-0-0-7302", "ProfileImagePath", "E:\\Users\\away"));
+    ASSERT_TRUE(SetExpandValue(HKEY_CURRENT_USER, list + "S-1-5-18", "ProfileImagePath",
+                               "%systemroot%\\system32\\config\\systemprofile"));
+    ASSERT_TRUE(offline.Save());
+    OfflineFolders folders;
+    ASSERT_EQ(OfflineRefusal(L"O:", folders), L"");
+    EXPECT_EQ(folders.root, L"O:\\");
+    OfflineInstallation installation(folders, true);
+    ASSERT_EQ(installation.Error(), ERROR_SUCCESS);
+    EXPECT_EQ(OfflineInstallation::Current(), &installation);
+    EXPECT_EQ(installation.Version(), L"Windows 10 Pro 22H2, build 19045");
+
+    struct Case {
+        const wchar_t* named;
+        const wchar_t* moved;
+    };
+    for (const Case& path : {Case{L"C:\\Program Files", L"O:\\Program Files"}, Case{L"c:/Users/a/", L"O:\\Users\\a"},
+                             Case{L"C:\\", L"O:\\"}, Case{L"C:", L"O:\\"}, Case{L"E:\\Data", L""},
+                             Case{L"\\\\host\\share", L""}, Case{L"C:\\Users\\..\\..\\x", L""},
+                             Case{L"C:\\Users\\. .\\x", L""}, Case{L"Users", L""}})
+        EXPECT_EQ(installation.Moved(path.named), path.moved) << path.named;
+    EXPECT_EQ(installation.Expanded(L"%SystemRoot%\\Temp"), L"C:\\Windows\\Temp");
+    EXPECT_EQ(installation.Expanded(L"%USERPROFILE%\\x"), L"");
+
+    EXPECT_EQ(MachineViews(), (std::vector<View>{View::Native, View::Wow32}));
+    EXPECT_EQ(ProgramFilesFolder(View::Native), L"O:\\Program Files");
+    EXPECT_EQ(ProgramFilesFolder(View::Wow32), L"O:\\Program Files (x86)");
+    EXPECT_EQ(SystemFolderOf(View::Native), L"O:\\Windows\\System32");
+    EXPECT_EQ(SystemFolderOf(View::Wow32), L"O:\\Windows\\SysWOW64");
+    const ProfileList profiles = ReadProfileList();
+    EXPECT_EQ(profiles.profilesDirectory, L"O:\\Users");
+    std::vector<std::wstring> seen;
+    for (const UserProfile& profile : profiles.profiles) seen.push_back(profile.sid + L"=" + profile.profile);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::wstring>{L"S-1-5-18=O:\\Windows\\system32\\config\\systemprofile",
+                                               L"S-1-5-21-0-0-0-7301=O:\\Users\\offline-user"}));
+    // Its users alone: the one who runs the test is none of them.
+    {
+        EveryUserScope users(true, true);
+        ASSERT_EQ(EveryUserScope::Users().size(), 1u);
+        EXPECT_EQ(EveryUserScope::Users()[0].sid, FromAnsi(kSid));
+        EXPECT_EQ(EveryUserScope::Users()[0].roots.desktop.named, L"O:\\Users\\offline-user\\Desktop");
+        EXPECT_TRUE(users.Close().empty());
+    }
+    EXPECT_EQ(installation.Close(), L"");
 }
 
 // A SOFTWARE file that is no hive: nothing is looked at, the scan ends with an error (4), never as

@@ -126,7 +126,8 @@ std::wstring ObjectLine(const ActedObject& object, const std::wstring& runningUs
 // Every object each section reached: a plan under /detect, else what was done.
 void AddObjectLines(const ScanReport& report, std::vector<std::wstring>& lines) {
     lines.push_back(report.detectOnly ? L"Plan:" : L"Record:");
-    const std::wstring runningUserSid = RunningUserSid();
+    // Offline every user is that Windows' own, even one whose SID is the running user's.
+    const std::wstring runningUserSid = report.offlineWindows.empty() ? RunningUserSid() : std::wstring();
     for (const ScanSection& section : report.sections) {
         if (section.kind == ScanSection::Kind::Product && !section.found) continue;
         lines.push_back(SectionHeading(section));

@@ -60,7 +60,7 @@ bool SaveHive(const char* build, const std::string& file) {
 // SOFTWARE hive, both Program Files, and one user's profile with his NTUSER.DAT. Gone with it.
 class OfflineWindows {
 public:
-    OfflineWindows() {
+    explicit OfflineWindows(const std::string& sid = kSid) {
         Clear();
         for (const char* folder : {"Windows\\System32\\config", "Windows\\SysWOW64", "Windows\\Temp", "Program Files",
                                    "Program Files (x86)", "Users\\offline-user\\Desktop",
@@ -76,7 +76,7 @@ public:
         SetStringValue(HKEY_CURRENT_USER, current, "ProgramFilesDir", "C:\\Program Files");
         SetStringValue(HKEY_CURRENT_USER, current, "ProgramFilesDir (x86)", "C:\\Program Files (x86)");
         SetExpandValue(HKEY_CURRENT_USER, nt + "\\ProfileList", "ProfilesDirectory", "%SystemDrive%\\Users");
-        SetExpandValue(HKEY_CURRENT_USER, nt + "\\ProfileList\\" + kSid, "ProfileImagePath",
+        SetExpandValue(HKEY_CURRENT_USER, nt + "\\ProfileList\\" + sid, "ProfileImagePath",
                        "%SystemDrive%\\Users\\offline-user");
         CreateKey(HKEY_CURRENT_USER, std::string(kUserBuild) + "\\Environment");
     }
@@ -205,6 +205,26 @@ TEST_F(Offline, RemovesTheOfflineProductAndLeavesTheRunningOnesAlone) {
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\SpyProtector"));
     EXPECT_TRUE(FileExists(GetSpecialFolder(CSIDL_SYSTEM) + "\\spprotect32.dll"));
     // Every hive it loaded is unloaded again.
+    EXPECT_FALSE(OfflineHiveLeftLoaded());
+}
+
+// A user of that Windows whose SID is the running user's (a disk of this very machine) is still
+// that Windows' user: his own NTUSER.DAT is loaded and acted on, never the running user's hive.
+TEST_F(Offline, AUserWithTheRunningUsersSidIsStillThatWindowsUser) {
+    const std::string sid = ToAnsi(RunningUserSid());
+    ASSERT_FALSE(sid.empty());
+    OfflineWindows offline(sid);
+    ASSERT_TRUE(offline.UserKey("Software\\SpyProtector"));
+    ASSERT_TRUE(offline.Save());
+    Planting planting;
+    planting.Key(HKEY_CURRENT_USER, "Software\\SpyProtector");
+    ScratchFolder scratch("zarvex-offline-same-sid");
+    const QuietRun result = RunQuiet(scratch, L"/options none /products SpyProtector /offline O:\\", "same-sid.txt");
+    const std::vector<std::string> lines = Lines(result.report);
+    EXPECT_EQ(result.exitCode, 1u) << result.report;
+    EXPECT_TRUE(HasLineWith(lines, "\tkey\tOFFLINE\\HKU\\" + sid + "\\Software\\SpyProtector\tdeleted\tuser "))
+        << result.report;
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\SpyProtector"));
     EXPECT_FALSE(OfflineHiveLeftLoaded());
 }
 

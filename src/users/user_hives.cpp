@@ -409,7 +409,10 @@ LONG OpenOrLoad(const std::wstring& loadedName, const std::wstring& file, const 
         return status;
     }
     loaded.name = ownName;
-    status = RegOpenKeyExW(HKEY_USERS, ownName.c_str(), 0, KEY_READ, &raw);
+    // An offline hive's root is opened as itself: Wine redirects a 32-bit program's key that holds
+    // a Wow6432Node (a SOFTWARE hive's root, a user's Classes) to that node.
+    status = RegOpenKeyExW(HKEY_USERS, ownName.c_str(), 0,
+                           KEY_READ | (how == HiveLoad::MachineUser ? 0 : KEY_WOW64_64KEY), &raw);
     if (status == ERROR_SUCCESS) key.reset(raw);
     return status;
 }

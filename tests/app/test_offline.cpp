@@ -1,7 +1,6 @@
 // Zarvex.exe /offline: a Windows that is not running, laid out in the prefix and reached as drive
-// O: (tests/traps/make_traps.sh links O: to C:\zarvex-offline). Its SOFTWARE hive and its user's
-// NTUSER.DAT are written with RegSaveKey from keys built under HKCU. The same product is planted
-// in the running prefix as a bystander: its files, keys and a running process of its name.
+// O: (support/offline_windows.h). The same product is planted in the running prefix as a
+// bystander: its files, keys and a running process of its name.
 //
 // Wine never writes a loaded hive back to its file, so what the scan deleted in the offline hives
 // is checked through the record, which names each key by its offline name; the files are checked
@@ -22,6 +21,7 @@
 #include "catalogue/catalogue_entries.h"
 #include "files/folders.h"
 #include "scan/scan.h"
+#include "support/offline_windows.h"
 #include "support/planting.h"
 #include "support/rogue_planting.h"
 #include "support/test_paths.h"
@@ -31,102 +31,14 @@
 
 namespace {
 
-const char kRoot[] = "C:\\zarvex-offline";  // O:\ as this program also reaches it
-const char kSid[] = "S-1-5-21-0-0-0-7301";
-const char kSoftwareBuild[] = "Software\\zarvex-offline-software";
-const char kUserBuild[] = "Software\\zarvex-offline-user";
+using namespace offline_windows;
 
-std::string At(const std::string& relative) { return std::string(kRoot) + "\\" + relative; }
-
-bool SetExpandValue(HKEY root, const std::string& path, const char* name, const std::string& data) {
-    HKEY raw = nullptr;
-    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &raw, nullptr) != ERROR_SUCCESS)
-        return false;
-    UniqueKey key(raw);
-    return RegSetValueExA(key.get(), name, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                          static_cast<DWORD>(data.size() + 1)) == ERROR_SUCCESS;
-}
-
-bool SaveHive(const char* build, const std::string& file) {
-    DeleteFileA(file.c_str());
-    PrivilegesForHives privileges;
-    HKEY raw = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, build, 0, KEY_READ, &raw) != ERROR_SUCCESS) return false;
-    UniqueKey key(raw);
-    return RegSaveKeyA(key.get(), file.c_str(), nullptr) == ERROR_SUCCESS;
-}
-
-// A 64-bit Windows 10 as it lies on a disk: its Windows folder with both system folders and its
-// SOFTWARE hive, both Program Files, and one user's profile with his NTUSER.DAT. Gone with it.
-class OfflineWindows {
-public:
-    explicit OfflineWindows(const std::string& sid = kSid) {
-        Clear();
-        for (const char* folder : {"Windows\\System32\\config", "Windows\\SysWOW64", "Windows\\Temp", "Program Files",
-                                   "Program Files (x86)", "Users\\offline-user\\Desktop",
-                                   "Users\\offline-user\\AppData\\Roaming"})
-            CreateFolders(At(folder));
-        const std::string nt = std::string(kSoftwareBuild) + "\\Microsoft\\Windows NT\\CurrentVersion";
-        const std::string current = std::string(kSoftwareBuild) + "\\Microsoft\\Windows\\CurrentVersion";
-        // It names its own folders on C:, as it did when it ran.
-        SetStringValue(HKEY_CURRENT_USER, nt, "SystemRoot", "C:\\Windows");
-        SetStringValue(HKEY_CURRENT_USER, nt, "ProductName", "Windows 10 Pro");
-        SetStringValue(HKEY_CURRENT_USER, nt, "DisplayVersion", "22H2");
-        SetStringValue(HKEY_CURRENT_USER, nt, "CurrentBuild", "19045");
-        SetStringValue(HKEY_CURRENT_USER, current, "ProgramFilesDir", "C:\\Program Files");
-        SetStringValue(HKEY_CURRENT_USER, current, "ProgramFilesDir (x86)", "C:\\Program Files (x86)");
-        SetExpandValue(HKEY_CURRENT_USER, nt + "\\ProfileList", "ProfilesDirectory", "%SystemDrive%\\Users");
-        SetExpandValue(HKEY_CURRENT_USER, nt + "\\ProfileList\\" + sid, "ProfileImagePath",
-                       "%SystemDrive%\\Users\\offline-user");
-        CreateKey(HKEY_CURRENT_USER, std::string(kUserBuild) + "\\Environment");
-    }
-    ~OfflineWindows() { Clear(); }
-    OfflineWindows(const OfflineWindows&) = delete;
-    OfflineWindows& operator=(const OfflineWindows&) = delete;
-
-    // Keys of its SOFTWARE hive and of its user's hive, relative to each hive's root.
-    bool MachineKey(const std::string& path) { return CreateKey(HKEY_CURRENT_USER, std::string(kSoftwareBuild) + "\\" + path); }
-    bool MachineValue(const std::string& key, const std::string& name, const std::string& data) {
-        return SetStringValue(HKEY_CURRENT_USER, std::string(kSoftwareBuild) + "\\" + key, name, data);
-    }
-    bool UserKey(const std::string& path) { return CreateKey(HKEY_CURRENT_USER, std::string(kUserBuild) + "\\" + path); }
-    bool File(const std::string& relative) {
-        CreateFolders(At(relative.substr(0, relative.rfind('\\'))));
-        return WriteFileBytes(At(relative), "offline product");
-    }
-    bool Save() {
-        return SaveHive(kSoftwareBuild, At("Windows\\System32\\config\\SOFTWARE")) &&
-               SaveHive(kUserBuild, At("Users\\offline-user\\NTUSER.DAT"));
-    }
-
-private:
-    static void CreateFolders(const std::string& path) {
-        for (std::size_t at = std::string(kRoot).size(); at != std::string::npos; at = path.find('\\', at + 1))
-            CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
-        CreateDirectoryA(path.c_str(), nullptr);
-    }
-    static void Clear() {
-        for (const char* top : {"Windows", "Program Files", "Program Files (x86)", "Users", "NoWindows"})
-            RemoveTree(At(top));
-        DeleteKeyTree(HKEY_CURRENT_USER, kSoftwareBuild);
-        DeleteKeyTree(HKEY_CURRENT_USER, kUserBuild);
-    }
-};
+std::string At(const std::string& relative) { return OfflineAt(relative); }
 
 bool HasLineWith(const std::vector<std::string>& lines, const std::string& part) {
     for (const std::string& line : lines)
         if (line.find(part) != std::string::npos) return true;
     return false;
-}
-
-// Hives this run left under HKEY_USERS by an offline name of ours.
-bool OfflineHiveLeftLoaded() {
-    wchar_t name[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD size = 256;
-        if (RegEnumKeyExW(HKEY_USERS, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return false;
-        if (std::wstring(name, size).find(L"-Offline-") != std::wstring::npos) return true;
-    }
 }
 
 class Offline : public ::testing::Test {

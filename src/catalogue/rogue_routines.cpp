@@ -165,7 +165,7 @@ auto AtRegistry(RegistryRoot root, const StepPlace& place, const SignatureRef& o
     if (!base.key) return {};
     std::string path = Decoded(operand);
     if (!PlacedKeyPath(base, path)) {
-        acting.Record({kind, Outcome::Refused, L"HKLM\\" + FromAnsi(path)}, Outcome::Refused,
+        acting.Record({kind, Outcome::Refused, L"OFFLINE\\HKLM\\" + FromAnsi(path)}, Outcome::Refused,
                       FromAnsi(kRefusedOfflineHive));
         return {};
     }

@@ -29,10 +29,10 @@ std::wstring RootFolder(const std::wstring& root) {
     return folder;
 }
 
-// Whether a folder holds a hive file at Windows\System32\config\SOFTWARE, each part looked at
-// without passing a link.
+// Whether a folder holds a hive file at <name>\System32\config\SOFTWARE (name empty: the folder
+// itself is a Windows folder), each part looked at without passing a link.
 bool HoldsWindows(const std::wstring& root, const std::wstring& name) {
-    const LinkFreeLook look = LookWithoutLinks(root, name + L"\\" + kHivePart);
+    const LinkFreeLook look = LookWithoutLinks(root, name.empty() ? kHivePart : name + L"\\" + kHivePart);
     return look.There() && !(look.attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -100,8 +100,12 @@ std::wstring OfflineRefusal(const std::wstring& given, OfflineFolders& found, bo
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return L"/offline: " + Quoted(root) + L" is no folder.";
     // The running Windows is refused first, by what it is, whatever its folder holds.
     const std::wstring running = WithoutTrailingSeparators(GetWindowsFolderW());
-    if (SameFolder(JoinPath(root, LastPathPart(running)), running))
+    if (SameFolder(root, running) || SameFolder(JoinPath(root, LastPathPart(running)), running))
         return L"/offline: " + Quoted(root) + L" holds the running Windows; scan it without /offline.";
+    // Its Windows folder itself: the root is where that Windows' own drive letter pointed.
+    if (HoldsWindows(root, L""))
+        return L"/offline: " + Quoted(root) + L" is a Windows folder; give the folder that holds it, the root of "
+               L"its disk (such as D:\\).";
     const std::wstring windows = FindWindows(root);
     if (windows.empty())
         return L"/offline: " + Quoted(root) + L" holds no Windows (no Windows\\System32\\config\\SOFTWARE in it).";

@@ -154,6 +154,8 @@ TEST_F(Offline, RefusesAFolderWithoutAnotherWindows) {
         {L"O:\\Missing", "cannot be reached"},
         {L"C:\\", "holds the running Windows"},
         {L"Offline", "needs the full path"},
+        {L"O:\\Windows", "is a Windows folder; give the folder that holds it"},
+        {L"C:\\windows", "holds the running Windows"},
     };
     ScratchFolder scratch("zarvex-offline-refused");
     for (const Case& refused : cases) {
@@ -162,6 +164,12 @@ TEST_F(Offline, RefusesAFolderWithoutAnotherWindows) {
         EXPECT_EQ(result.exitCode, 3u) << ToAnsi(refused.root) << "\n" << result.report;
         EXPECT_TRUE(HasLineWith(lines, refused.said)) << ToAnsi(refused.root) << "\n" << result.report;
         EXPECT_TRUE(HasLineWith(lines, "No scan ran.")) << result.report;
+    }
+    // Without a folder, or given twice, it is a wrong command line.
+    for (const wchar_t* line : {L"/options none /offline", L"/options none /offline O:\\ /offline O:\\"}) {
+        const QuietRun result = RunQuiet(scratch, line, "refused.txt");
+        EXPECT_EQ(result.exitCode, 3u) << result.report;
+        EXPECT_TRUE(HasLineWith(Lines(result.report), "Error: /offline")) << result.report;
     }
     // Under Wine the program is always elevated, so the exe cannot show the refusal without an
     // administrator; the decision can: it comes first, before the folder is looked at.

@@ -61,6 +61,8 @@ TEST_F(Offline, RemovesTheOfflineProductAndLeavesTheRunningOnesAlone) {
         ASSERT_TRUE(offline.MachineKey(key)) << key;
     ASSERT_TRUE(offline.MachineValue(run, "SpyProtector", "\"C:\\Program Files\\SpyProtector\\SpyProtector.exe\""));
     ASSERT_TRUE(offline.UserKey("Software\\SpyProtector"));
+    ASSERT_TRUE(offline.UserClassesKey(clsid));
+    ASSERT_TRUE(offline.UserClassesKey("Wow6432Node\\" + clsid));
     for (const char* file : {"Program Files\\SpyProtector\\SpyProtector.exe", "Program Files\\SpyProtector\\uninstall.exe",
                              "Program Files (x86)\\SpyProtector\\SpyProtector.exe", "Windows\\System32\\spprotect32.dll",
                              "Windows\\SysWOW64\\spprotect32.dll", "Users\\offline-user\\Desktop\\SpyProtector.lnk",
@@ -99,7 +101,9 @@ TEST_F(Offline, RemovesTheOfflineProductAndLeavesTheRunningOnesAlone) {
           "\tkey\tOFFLINE\\HKLM\\SOFTWARE\\Classes\\" + clsid + "\tdeleted",
           "\tkey\tOFFLINE\\HKLM\\SOFTWARE\\Wow6432Node\\Classes\\" + clsid + "\tdeleted",
           "\tvalue\tOFFLINE\\HKLM\\SOFTWARE\\" + run + "\\SpyProtector\tdeleted",
-          "\tkey\tOFFLINE\\HKU\\" + std::string(kSid) + "\\Software\\SpyProtector\tdeleted"})
+          "\tkey\tOFFLINE\\HKU\\" + std::string(kSid) + "\\Software\\SpyProtector\tdeleted",
+          "\tkey\tOFFLINE\\HKU\\" + std::string(kSid) + "_Classes\\" + clsid + "\tdeleted",
+          "\tkey\tOFFLINE\\HKU\\" + std::string(kSid) + "_Classes\\Wow6432Node\\" + clsid + "\tdeleted"})
         EXPECT_TRUE(HasLineWith(lines, deleted)) << deleted << "\n" << result.report;
     EXPECT_FALSE(HasLineWith(lines, "\tHKLM\\")) << result.report;
     EXPECT_FALSE(HasLineWith(lines, "\tHKCU\\")) << result.report;

@@ -29,6 +29,7 @@ void Clear() {
         RemoveTree(OfflineAt(top));
     DeleteKeyTree(HKEY_CURRENT_USER, kSoftwareBuild);
     DeleteKeyTree(HKEY_CURRENT_USER, kUserBuild);
+    DeleteKeyTree(HKEY_CURRENT_USER, kClassesBuild);
 }
 
 }  // namespace
@@ -79,14 +80,22 @@ bool OfflineWindows::UserKey(const std::string& path) {
     return CreateKey(HKEY_CURRENT_USER, std::string(kUserBuild) + "\\" + path);
 }
 
+bool OfflineWindows::UserClassesKey(const std::string& path) {
+    classes_ = true;
+    return CreateKey(HKEY_CURRENT_USER, std::string(kClassesBuild) + "\\" + path);
+}
+
 bool OfflineWindows::File(const std::string& relative) {
     CreateFolders(OfflineAt(relative.substr(0, relative.rfind('\\'))));
     return WriteFileBytes(OfflineAt(relative), "offline product");
 }
 
 bool OfflineWindows::Save() {
+    const std::string classes = "Users\\offline-user\\AppData\\Local\\Microsoft\\Windows";
+    if (classes_) CreateFolders(OfflineAt(classes));
     return SaveHive(kSoftwareBuild, OfflineAt("Windows\\System32\\config\\SOFTWARE")) &&
-           SaveHive(kUserBuild, OfflineAt("Users\\offline-user\\NTUSER.DAT"));
+           SaveHive(kUserBuild, OfflineAt("Users\\offline-user\\NTUSER.DAT")) &&
+           (!classes_ || SaveHive(kClassesBuild, OfflineAt(classes + "\\UsrClass.dat")));
 }
 
 bool OfflineHiveLeftLoaded() {

@@ -12,6 +12,7 @@ inline constexpr char kRoot[] = "C:\\zarvex-offline";  // O:\ as the tests also 
 inline constexpr char kSid[] = "S-1-5-21-0-0-0-7301";
 inline constexpr char kSoftwareBuild[] = "Software\\zarvex-offline-software";
 inline constexpr char kUserBuild[] = "Software\\zarvex-offline-user";
+inline constexpr char kClassesBuild[] = "Software\\zarvex-offline-classes";
 }  // namespace offline_windows
 
 // The path of a file or folder of that Windows, as this program reaches it.
@@ -29,10 +30,15 @@ public:
     bool MachineKey(const std::string& path);
     bool MachineValue(const std::string& key, const std::string& name, const std::string& data);
     bool UserKey(const std::string& path);
+    // A key of its user's Classes (UsrClass.dat), which is written only once one is made.
+    bool UserClassesKey(const std::string& path);
     // A file of that Windows, its folders made.
     bool File(const std::string& relative);
     // Writes both hives to their files.
     bool Save();
+
+private:
+    bool classes_ = false;
 };
 
 // Whether a hive is still loaded under HKEY_USERS by an offline name of the program's.

@@ -26,6 +26,7 @@
 #include "support/rogue_planting.h"
 #include "support/test_paths.h"
 #include "support/test_registry.h"
+#include "ui/main_form.h"
 #include "users/offline_installation.h"
 #include "users/user_hives.h"
 
@@ -346,6 +347,39 @@ TEST_F(Offline, WorksInTheWindowAndARefusalIsShown) {
     }
     EXPECT_FALSE(FileExists(At("Program Files\\SpyProtector\\SpyProtector.exe")));
     EXPECT_FALSE(OfflineHiveLeftLoaded());
+}
+
+BOOL CALLBACK FindScanNotice(HWND child, LPARAM found) {
+    if (GetDlgCtrlID(child) != kDetectOnlyLabelId) return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
+// Started with /offline, the window's Scan page says before any click which Windows a scan
+// reaches, as it says that /detect only looks.
+TEST_F(Offline, TheScanPageSaysWhichWindowsAScanReaches) {
+    OfflineWindows offline;
+    ASSERT_TRUE(offline.Save());
+    FileBesideProgram noReadMe("ReadMe.txt");
+    struct Case {
+        const wchar_t* switches;
+        const char* notice;
+    };
+    for (const Case& run : {Case{L"/offline O:\\ /noupdate", "Offline: a scan cleans the Windows on O:\\, not this one."},
+                            Case{L"/offline O:\\ /detect /noupdate",
+                                 "Detect only, offline: a scan looks at the Windows on O:\\ and changes nothing."}}) {
+        StartedProgram program("Zarvex.exe", run.switches);
+        ASSERT_TRUE(program.Started());
+        HWND main = program.WaitForWindow("TForm1");
+        ASSERT_NE(main, nullptr);
+        HWND notice = nullptr;
+        EnumChildWindows(main, FindScanNotice, reinterpret_cast<LPARAM>(&notice));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(IsWindowVisible(notice));
+        EXPECT_EQ(WindowText(notice), run.notice);
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(program.WaitEnded());
+    }
 }
 
 // Every status line of an offline scan names the Windows scanned, as the window's Scan page

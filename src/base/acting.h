@@ -24,6 +24,7 @@ enum class Outcome {
     NotFound,  // nothing there to act on
     Refused,   // there, but left by a rule; the reason says which
     Failed,    // the system refused; the reason is its error text
+    NotApplicable,  // nothing such can be there: a process of a Windows that is not running
 };
 
 struct ActedObject {

@@ -11,6 +11,7 @@
 #include "files/folders.h"
 #include "processes/processes.h"
 #include "registry/registry.h"
+#include "users/offline_installation.h"
 #include "users/protected_folders.h"
 
 namespace {
@@ -62,7 +63,14 @@ DWORD TargetAttributes(const RemovableTarget& target, DWORD& error) {
 
 namespace {
 
+// Offline no process of that Windows runs: a kill or a process check is said to have no object.
+void RecordNoProcessOffline(const RemovalStep& step, const Acting& acting) {
+    acting.Record({ObjectKind::Process, Outcome::NotApplicable, {}, FromAnsi(Decoded(step.operand))},
+                  Outcome::NotApplicable);
+}
+
 void Terminate(const RemovalStep& step, const Acting& acting) {
+    if (OfflineInstallation::Current()) return RecordNoProcessOffline(step, acting);
     // The id lookup folds letters the name walk leaves alone; both come from one walk.
     KillProcessByNameOrId(Decoded(step.operand), acting);
 }
@@ -83,8 +91,15 @@ StepOutcome StartUninstaller(const RemovalStep& step, const std::vector<StepPlac
         if (root.empty()) continue;
         const RemovableTarget target = CheckRemovableUnder(root, false, relative);
         if (!target.path.empty()) {
-            if (GetFileAttributesW(target.path.c_str()) != INVALID_FILE_ATTRIBUTES || !missing(GetLastError()))
+            if (GetFileAttributesW(target.path.c_str()) != INVALID_FILE_ATTRIBUTES || !missing(GetLastError())) {
+                // A program of a Windows that is not running is never started: neither safe nor meaningful.
+                if (OfflineInstallation::Current()) {
+                    acting.For(place.owner).Record({ObjectKind::Program, Outcome::Refused, target.path},
+                                                   Outcome::Refused, FromAnsi(kRefusedOfflineProgram));
+                    return {kRefusedOfflineProgram};
+                }
                 return {StartProgramExactly(target.path, RealPath(root), acting)};
+            }
         }
         const bool telling = target.path.empty() && (!target.refusal.empty() || !missing(target.error));
         if (saidPath.empty() || (telling && said.refusal.empty() && missing(said.error))) {
@@ -142,33 +157,43 @@ StepOutcome RemoveFolder(const RemovalStep& step, const StepPlace& place, const 
 }
 
 // The registry functions open every key in the place's view and name its root as the place does.
+// A machine key an offline Windows keeps in a hive that is not loaded is refused, and said so.
 template <class Use>
-auto AtRegistry(RegistryRoot root, const StepPlace& place, Use&& use) -> decltype(use(HKEY{})) {
+auto AtRegistry(RegistryRoot root, const StepPlace& place, const SignatureRef& operand, ObjectKind kind,
+                const Acting& acting, Use&& use) -> decltype(use(HKEY{}, std::string{})) {
     const PlacedRegistry base = RegistryRootAt(root, place);
     if (!base.key) return {};
-    RegistryPlaceScope scope(base.view, base.key, base.name);
-    return use(base.key);
+    std::string path = Decoded(operand);
+    if (!PlacedKeyPath(base, path)) {
+        acting.Record({kind, Outcome::Refused, L"OFFLINE\\HKLM\\" + FromAnsi(path)}, Outcome::Refused,
+                      FromAnsi(kRefusedOfflineHive));
+        return {};
+    }
+    RegistryPlaceScope scope(base.view, base.key, base.name, base.hidden);
+    return use(base.key, path);
 }
 
 StepOutcome RemoveKey(const RemovalStep& step, const StepPlace& place, const Acting& acting) {
-    return AtRegistry(step.registry, place, [&](HKEY root) {
-        return StepOutcome{RemoveKeyTree(root, Decoded(step.operand), acting).refusal};
+    return AtRegistry(step.registry, place, step.operand, ObjectKind::Key, acting, [&](HKEY root, const std::string& path) {
+        return StepOutcome{RemoveKeyTree(root, path, acting).refusal};
     });
 }
 
 StepOutcome RemoveValue(const RemovalStep& step, const StepPlace& place, const Acting& acting) {
-    return AtRegistry(step.registry, place, [&](HKEY root) {
-        return StepOutcome{RemoveValuePath(root, Decoded(step.operand), acting).refusal};
-    });
+    return AtRegistry(step.registry, place, step.operand, ObjectKind::Value, acting,
+                      [&](HKEY root, const std::string& path) {
+                          return StepOutcome{RemoveValuePath(root, path, acting).refusal};
+                      });
 }
 
 // A Run value names the product when its data holds one of the product's programs, its folder or
 // one of its files (RemoveRogue gathers them from the entry).
 StepOutcome RemoveRunValue(const RemovalStep& step, const StepPlace& place, const std::vector<std::wstring>& names,
                            const Acting& acting) {
-    return AtRegistry(step.registry, place, [&](HKEY root) {
-        return StepOutcome{RemoveValueNaming(root, Decoded(step.operand), names, acting).refusal};
-    });
+    return AtRegistry(step.registry, place, step.operand, ObjectKind::Value, acting,
+                      [&](HKEY root, const std::string& path) {
+                          return StepOutcome{RemoveValueNaming(root, path, names, acting).refusal};
+                      });
 }
 
 bool IsRegistryStep(StepKind kind) {
@@ -194,8 +219,8 @@ StepOutcome RunStepAt(const RemovalStep& step, const StepPlace& place, const std
 // A key that could not be looked at is no absence: it is recorded as failed, never taken for
 // "not there".
 bool KeyIsPresent(const DetectCheck& check, const StepPlace& place, const Acting& refusals) {
-    return AtRegistry(check.registry, place, [&](HKEY root) {
-        const std::string path = Decoded(check.operand);
+    return AtRegistry(check.registry, place, check.operand, ObjectKind::Key, refusals,
+                      [&](HKEY root, const std::string& path) {
         const LONG status = LookForKey(root, path);
         if (status == ERROR_SUCCESS) return true;
         const ActedObject object{ObjectKind::Key, Outcome::NotFound, RegistryPathText(root, FromAnsi(path))};
@@ -232,6 +257,8 @@ HKEY RegistryRootKey(RegistryRoot root) {
 }
 
 std::wstring FolderRootPathW(FolderRoot root) {
+    // Offline nothing is the running Windows' own, not even where a root names no place.
+    if (OfflineInstallation::Current()) return FolderRootPathW(root, OwnPlace());
     switch (root) {
         case FolderRoot::ProgramFiles: return GetSpecialFolderW(CSIDL_PROGRAM_FILES);
         case FolderRoot::CommonAppData: return GetSpecialFolderW(CSIDL_COMMON_APPDATA);
@@ -262,9 +289,10 @@ std::wstring RootedPathW(FolderRoot root, const char* relativeText, const StepPl
 std::vector<StepPlace> PlacesOf(RootReach reach) {
     const std::vector<View> views = reach.bothViews ? MachineViews() : std::vector<View>{View::Only};
     std::vector<StepPlace> places;
-    if (!reach.everyUser) {
+    // Offline the machine's Classes are no user's: the machine is a place of its own, before them.
+    if (!reach.everyUser || (reach.bothViews && OfflineInstallation::Current())) {
         for (View view : views) places.push_back({nullptr, view, {{}, {}, ViewName(view)}});
-        return places;
+        if (!reach.everyUser) return places;
     }
     for (const ScanUser& user : EveryUserScope::Users()) {
         for (View view : views) places.push_back({&user, view, {user.sid, user.name, ViewName(view)}});
@@ -272,7 +300,50 @@ std::vector<StepPlace> PlacesOf(RootReach reach) {
     return places;
 }
 
+namespace {
+
+// Offline: the installation's own hives. Nothing redirects in a loaded hive, so every key is
+// opened as it is (the 64-bit flag keeps a 32-bit program's keys from being redirected) and the
+// 32-bit view is its Wow6432Node, named so in the record.
+PlacedRegistry OfflineRegistryAt(const OfflineInstallation& offline, RegistryRoot root, const StepPlace& place) {
+    const bool wow32 = place.view == View::Wow32;
+    const REGSAM view = KEY_WOW64_64KEY;
+    UserHive* hive = place.user ? place.user->hive : nullptr;
+    if (!hive) {
+        const std::wstring& hidden = offline.SoftwareName();
+        if (root == RegistryRoot::CurrentUser || hidden.empty()) return {};
+        std::string below = ToAnsi(hidden) + (wow32 ? "\\Wow6432Node\\" : "\\");
+        if (root == RegistryRoot::ClassesRoot) return {HKEY_USERS, view, kOfflineMachineName, hidden, below + "Classes\\"};
+        return {HKEY_USERS, view, kOfflineMachineName, hidden, below, true};
+    }
+    const std::wstring name = std::wstring(kOfflineUsersName) + L"\\" + place.user->sid;
+    if (root == RegistryRoot::CurrentUser) return {hive->Root(), view, name};
+    if (root == RegistryRoot::ClassesRoot) return {hive->Classes(), view, name + L"_Classes", {}, wow32 ? "Wow6432Node\\" : ""};
+    return {};
+}
+
+}  // namespace
+
+const char kRefusedOfflineProgram[] = "a program of a Windows that is not running is never started";
+const char kRefusedOfflineHive[] = "not in the offline Windows' SOFTWARE hive, the one of its machine hives loaded";
+
+bool PlacedKeyPath(const PlacedRegistry& placed, std::string& path) {
+    if (placed.software) {
+        const std::string software = "Software\\";
+        if (path.size() <= software.size() ||
+            CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.c_str(), static_cast<int>(software.size()),
+                           software.c_str(), static_cast<int>(software.size())) != CSTR_EQUAL)
+            return false;
+        path = placed.below + path.substr(software.size());
+        return true;
+    }
+    path = placed.below + path;
+    return true;
+}
+
 PlacedRegistry RegistryRootAt(RegistryRoot root, const StepPlace& place) {
+    if (const OfflineInstallation* offline = OfflineInstallation::Current())
+        return OfflineRegistryAt(*offline, root, place);
     const REGSAM view = ViewFlag(place.view);
     UserHive* hive = place.user ? place.user->hive : nullptr;
     if (!hive || !ReachOf(root).everyUser) {
@@ -303,6 +374,19 @@ const JudgedFolder* UsersRoot(FolderRoot root, const StepPlace& place) {
 }  // namespace
 
 std::wstring FolderRootPathW(FolderRoot root, const StepPlace& place) {
+    // Offline every root is that installation's; a user's own is his, read from his hive.
+    if (const OfflineInstallation* offline = OfflineInstallation::Current()) {
+        switch (root) {
+            case FolderRoot::ProgramFiles: return offline->ProgramFiles(place.view);
+            case FolderRoot::SystemDir: return offline->SystemFolder(place.view);
+            case FolderRoot::WindowsDir: return offline->Windows();
+            case FolderRoot::CommonAppData: return offline->CommonAppData();
+            case FolderRoot::CommonPrograms: return offline->CommonPrograms();
+            default: break;
+        }
+        const JudgedFolder* judged = UsersRoot(root, place);
+        return judged ? judged->named : std::wstring();
+    }
     if (root == FolderRoot::ProgramFiles) return ProgramFilesFolder(place.view);
     if (root == FolderRoot::SystemDir) return SystemFolderOf(place.view);
     if (const JudgedFolder* judged = UsersRoot(root, place)) return judged->named;
@@ -421,7 +505,14 @@ std::string RootedPath(FolderRoot root, const char* relativeText) {
 }
 
 bool CheckIsTrue(const DetectCheck& check, const Acting& refusals) {
-    if (check.kind == CheckKind::ProcessCheck) return ProcessIsRunning(Decoded(check.operand));
+    if (check.kind == CheckKind::ProcessCheck) {
+        if (OfflineInstallation::Current()) {
+            refusals.Record({ObjectKind::Process, Outcome::NotApplicable, {}, FromAnsi(Decoded(check.operand))},
+                            Outcome::NotApplicable);
+            return false;
+        }
+        return ProcessIsRunning(Decoded(check.operand));
+    }
     const RootReach reach = check.kind == CheckKind::KeyCheck ? ReachOf(check.registry) : ReachOf(check.folder);
     for (const StepPlace& place : PlacesOf(reach)) {
         if (CheckIsTrueAt(check, place, refusals.For(place.owner))) return true;

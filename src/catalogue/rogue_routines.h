@@ -55,12 +55,23 @@ std::vector<StepPlace> PlacesOf(RootReach reach);
 StepOutcome StartUninstallerIn(const RemovalStep& step, const StepPlace& place, const Acting& acting);
 // A registry root in a place: its key, opened in the place's view, and its name in the record.
 // Null where the place has no such hive (a user without Classes).
+// Offline (users/offline_installation.h) the key is HKEY_USERS or that Windows' user's hive: hidden
+// is the loading name the record names as `name`, below is put before each key path, and with
+// software a machine key path loses its "Software\" (the SOFTWARE hive is that key).
 struct PlacedRegistry {
     HKEY key = nullptr;
     REGSAM view = 0;
     std::wstring name;
+    std::wstring hidden;
+    std::string below;
+    bool software = false;
 };
 PlacedRegistry RegistryRootAt(RegistryRoot root, const StepPlace& place);
+// The key path of a step in its place (below, and "Software\" dropped where it must be); false
+// for a machine key path outside the offline SOFTWARE hive.
+bool PlacedKeyPath(const PlacedRegistry& placed, std::string& path);
+extern const char kRefusedOfflineProgram[];  // "a program of a Windows that is not running is never started"
+extern const char kRefusedOfflineHive[];     // a machine key outside the offline SOFTWARE hive
 // The root folder in a place; empty when it has no path there.
 std::wstring FolderRootPathW(FolderRoot root, const StepPlace& place);
 

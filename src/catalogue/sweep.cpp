@@ -12,6 +12,7 @@
 #include "files/exact_deletion.h"
 #include "files/files.h"
 #include "processes/processes.h"
+#include "users/offline_installation.h"
 
 using namespace entry_notation;
 
@@ -110,6 +111,12 @@ void RecordUnlooked(DWORD error, const ActedObject& object, const StepPlace& pla
 }
 
 void KillByPath(const SweepStep& step, const Acting& acting) {
+    // Offline no process of that Windows runs; one of the machine that cleans is never its.
+    if (OfflineInstallation::Current()) {
+        acting.Record({ObjectKind::Process, Outcome::NotApplicable, {}, FromAnsi(DecodeSignature(step.first.text))},
+                      Outcome::NotApplicable);
+        return;
+    }
     KillProcessByPath(DecodeSignature(step.first.text), DecodeSignature(step.second.text), acting);
 }
 

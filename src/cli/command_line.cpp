@@ -112,6 +112,7 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
     line.arguments = arguments;
     bool reportGiven = false;
     bool formatGiven = false;
+    bool offlineGiven = false;
     // The first fault is the one named; reading goes on so that /quiet and /report still count.
     auto fault = [&line](const std::wstring& error) {
         if (line.error.empty()) line.error = error;
@@ -130,12 +131,13 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
         else if (SameText(name, L"allusers")) line.allUsers = true;
         else if (name == L"?") line.usage = true;
         else if (SameText(name, L"report") || SameText(name, L"format") || SameText(name, L"options") ||
-                 SameText(name, L"products")) {
+                 SameText(name, L"products") || SameText(name, L"offline")) {
             // A value switch takes the next argument, unless it is missing or is itself a switch.
             const bool hasValue = i + 1 < arguments.size() && !arguments[i + 1].empty() &&
                                   arguments[i + 1][0] != L'/' && arguments[i + 1][0] != L'-';
             const bool twice = SameText(name, L"report")    ? reportGiven
                                : SameText(name, L"format")  ? formatGiven
+                               : SameText(name, L"offline") ? offlineGiven
                                : SameText(name, L"options") ? line.optionsGiven
                                                             : line.productsGiven;
             if (twice) {
@@ -146,6 +148,10 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
             } else if (SameText(name, L"report")) {
                 reportGiven = true;
                 line.reportPath = arguments[++i];
+            } else if (SameText(name, L"offline")) {
+                offlineGiven = true;
+                line.offlineRoot = Trimmed(arguments[++i]);
+                if (line.offlineRoot.empty()) fault(L"/offline needs a folder after it.");
             } else if (SameText(name, L"format")) {
                 formatGiven = true;
                 fault(ReadFormat(arguments[++i], line));

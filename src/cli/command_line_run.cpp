@@ -11,6 +11,7 @@
 #include "scan/scan_report.h"
 #include "scan/settings_items.h"
 #include "ui/error_box.h"
+#include "users/offline_installation.h"
 
 namespace {
 
@@ -46,15 +47,18 @@ bool WriteReport(const CommandLine& line, const ScanReport& report, std::wstring
     return line.reportPath.empty() || WriteReportFile(line.reportPath, report, reason);
 }
 
-int RefuseCommandLine(const CommandLine& line) {
+int RefuseCommandLine(const CommandLine& line, const std::wstring& error) {
     ScanReport report = ReportFor(line);
-    report.error = line.error;
+    report.error = error;
+    report.offlineRoot = line.offlineRoot;
     report.exitCode = kExitBadCommandLine;
     std::wstring reason;
     WriteReport(line, report, &reason);  // the wrong command line is the news, whatever became of it
-    if (!line.quiet) ShowBox(line.error + L"\r\n\r\nZarvex /? lists the switches.", MB_ICONERROR);
+    if (!line.quiet) ShowBox(error + L"\r\n\r\nZarvex /? lists the switches.", MB_ICONERROR);
     return kExitBadCommandLine;
 }
+
+int RefuseCommandLine(const CommandLine& line) { return RefuseCommandLine(line, line.error); }
 
 // An error row the scan went on after, or an object that the system would not let go.
 bool SomethingFailed(const ScanOutcome& outcome) {
@@ -72,6 +76,7 @@ ScanChoices CommandLineChoices(const CommandLine& line, ScanChoices usual) {
     for (int i = 0; i < kProductCount && line.productsGiven; ++i) usual.products[i] = line.products[static_cast<size_t>(i)];
     usual.detectOnly = usual.detectOnly || line.detect;
     usual.cleanEveryUser = usual.cleanEveryUser || line.allUsers;
+    if (!line.offlineRoot.empty()) usual.offlineRoot = line.offlineRoot;
     return usual;
 }
 
@@ -85,6 +90,9 @@ ExitCode ReportScanEnd(const CommandLine& line, const ScanChoices& choices, cons
     report.everyUser = outcome.everyUser;
     report.cleanEveryUserAsked = choices.cleanEveryUser;
     report.cleanedEveryUser = outcome.cleanedEveryUser;
+    report.offlineRoot = choices.offlineRoot;
+    report.offlineWindows = outcome.offlineWindows;
+    report.offlineVersion = outcome.offlineVersion;
     if (outcome.ran) {
         report.startedUtc = outcome.startedUtc;
         report.endedUtc = outcome.endedUtc;
@@ -110,8 +118,11 @@ ExitCode ReportScanEnd(const CommandLine& line, const ScanChoices& choices, cons
     // A scan stopped part-way leaves unknown what it did not reach: never a success.
     report.error = outcome.stopped && outcome.error.empty() ? L"The scan was stopped before its end."
                                                              : FromAnsi(outcome.error);
-    const ExitCode code =
-        ScanExitCode(outcome.found, outcome.remaining, !report.error.empty(), SomethingFailed(outcome));
+    // /offline refused (not elevated, no Windows there, the running one) is a refusal like a wrong
+    // command line's: nothing was looked at.
+    const ExitCode code = outcome.refused ? kExitBadCommandLine
+                                          : ScanExitCode(outcome.found, outcome.remaining, !report.error.empty(),
+                                                         SomethingFailed(outcome));
     report.exitCode = code;
     std::wstring reason;
     if (WriteReport(line, report, &reason)) return code;
@@ -136,6 +147,13 @@ std::optional<int> RunWithoutWindow(const CommandLine& line) {
     if (line.usage) {
         if (!line.quiet) ShowUsageBox();
         return 0;
+    }
+    // /offline is refused before any window or scan: the folder, the running Windows, elevation.
+    // The scan checks again when it opens that Windows.
+    if (!line.offlineRoot.empty()) {
+        OfflineFolders found;
+        const std::wstring refusal = OfflineRefusal(line.offlineRoot, found);
+        if (!refusal.empty()) return RefuseCommandLine(line, refusal);
     }
     if (!line.scan) return std::nullopt;
     // The program ends without a word under a debugger; a script must not read that as clean.

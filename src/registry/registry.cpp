@@ -250,8 +250,8 @@ namespace {
 thread_local RegistryPlaceScope* t_place = nullptr;
 }
 
-RegistryPlaceScope::RegistryPlaceScope(REGSAM view, HKEY root, std::wstring name)
-    : view_(view), root_(root), name_(std::move(name)), outer_(t_place) {
+RegistryPlaceScope::RegistryPlaceScope(REGSAM view, HKEY root, std::wstring name, std::wstring hidden)
+    : view_(view), root_(root), name_(std::move(name)), hidden_(std::move(hidden)), outer_(t_place) {
     t_place = this;
 }
 
@@ -260,8 +260,20 @@ RegistryPlaceScope::~RegistryPlaceScope() { t_place = outer_; }
 REGSAM RegistryPlaceScope::View() { return t_place ? t_place->view_ : 0; }
 
 std::wstring RegistryPathText(HKEY root, const std::wstring& path) {
-    if (t_place && t_place->root_ && root == t_place->root_)
+    if (t_place && t_place->root_ && root == t_place->root_) {
+        const std::wstring& hidden = t_place->hidden_;
+        if (!hidden.empty()) {
+            const int size = static_cast<int>(hidden.size());
+            const bool under = path.size() >= hidden.size() &&
+                               CompareStringOrdinal(path.c_str(), size, hidden.c_str(), size, TRUE) == CSTR_EQUAL &&
+                               (path.size() == hidden.size() || path[hidden.size()] == L'\\');
+            if (!under)
+                return L"HKU\\" + path;  // not the hive it stands for: named as it is
+            const std::wstring below = path.substr(std::min(path.size(), hidden.size() + 1));
+            return below.empty() ? t_place->name_ : t_place->name_ + L"\\" + below;
+        }
         return path.empty() ? t_place->name_ : t_place->name_ + L"\\" + path;
+    }
     const wchar_t* name = root == HKEY_CURRENT_USER    ? L"HKCU"
                           : root == HKEY_LOCAL_MACHINE ? L"HKLM"
                           : root == HKEY_CLASSES_ROOT  ? L"HKCR"

@@ -51,10 +51,12 @@ RegistryDeletion RemoveValueNaming(HKEY root, const std::string& valuePath, cons
 bool TextNamesAny(const std::wstring& text, const std::vector<std::wstring>& names);
 // While one lives on this thread, every key the functions here open is opened in that registry view
 // (KEY_WOW64_64KEY or KEY_WOW64_32KEY; 0 for the program's own), and `root`, a user's hive held
-// open, is named `name` in what they record ("HKU\S-1-5-21-...").
+// open, is named `name` in what they record ("HKU\S-1-5-21-..."). With `hidden`, a path's first
+// part under root that name stands for: a hive loaded under HKEY_USERS by a name of ours is
+// recorded by what it is ("OFFLINE\HKLM\SOFTWARE\..."), never by our loading name.
 class RegistryPlaceScope {
 public:
-    explicit RegistryPlaceScope(REGSAM view, HKEY root = nullptr, std::wstring name = {});
+    explicit RegistryPlaceScope(REGSAM view, HKEY root = nullptr, std::wstring name = {}, std::wstring hidden = {});
     ~RegistryPlaceScope();
     RegistryPlaceScope(const RegistryPlaceScope&) = delete;
     RegistryPlaceScope& operator=(const RegistryPlaceScope&) = delete;
@@ -66,6 +68,7 @@ private:
     REGSAM view_;
     HKEY root_;
     std::wstring name_;
+    std::wstring hidden_;
     RegistryPlaceScope* outer_;
 };
 // "HKCU", "HKLM", "HKCR" or "HKU" (or the scope's name for its root) and the path after it.

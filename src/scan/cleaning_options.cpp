@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "base/text_codes.h"
 #include "crypto/signature.h"
 #include "files/folders.h"
@@ -10,10 +12,13 @@
 #include "scan/choice_counts.h"
 #include "scan/cleaning_texts.h"
 #include "users/cleaning_places.h"
+#include "catalogue/rogue_routines.h"
+#include "users/offline_installation.h"
 #include "users/user_hives.h"
 
 const char kShellLibraryFailure[] = "Failed to load Shell32.dll.";
 const char kRecycleBinFailure[] = "The Recycle Bin could not be emptied: ";
+const char kRefusedOfflineRecycleBin[] = "the Recycle Bin is not emptied offline";
 
 namespace {
 
@@ -31,6 +36,16 @@ std::string RemoveMachineKey(const char* keyText, const Acting& acting) {
     std::string refusal;
     for (View view : MachineViews()) {
         const ObjectOwner owner{{}, {}, ViewName(view)};
+        // Offline the key is in that Windows' own SOFTWARE hive, placed as a product's is.
+        if (OfflineInstallation::Current()) {
+            const PlacedRegistry placed = RegistryRootAt(RegistryRoot::LocalMachine, {nullptr, view, owner});
+            std::string path = DecodeSignature(keyText);
+            if (!placed.key || !PlacedKeyPath(placed, path)) continue;
+            RegistryPlaceScope scope(placed.view, placed.key, placed.name, placed.hidden);
+            std::string here = RemoveKeyTree(placed.key, path, acting.For(owner)).refusal;
+            if (refusal.empty()) refusal = std::move(here);
+            continue;
+        }
         RegistryPlaceScope scope(ViewFlag(view));
         std::string here = RemoveKey(HKEY_LOCAL_MACHINE, keyText, acting.For(owner));
         if (refusal.empty()) refusal = std::move(here);
@@ -65,7 +80,9 @@ ProfileFolder OptionProfileFolder(int box) {
 // A key of the user's own (MUICache): HKCU for the running user, another user's in his hive.
 std::string RemoveUsersKey(const char* keyText, const ScanUser& user, const Acting& acting) {
     if (!user.hive) return RemoveKey(HKEY_CURRENT_USER, keyText, acting);
-    RegistryPlaceScope scope(0, user.hive->Root(), L"HKU\\" + user.sid);
+    const bool offline = OfflineInstallation::Current() != nullptr;
+    RegistryPlaceScope scope(offline ? KEY_WOW64_64KEY : 0, user.hive->Root(),
+                             (offline ? std::wstring(kOfflineUsersName) + L"\\" : std::wstring(L"HKU\\")) + user.sid);
     return RemoveKey(user.hive->Root(), keyText, acting);
 }
 
@@ -73,7 +90,10 @@ std::string RemoveUsersKey(const char* keyText, const ScanUser& user, const Acti
 // user's refusal stands for the option; another user's is in his refused object.
 void CleanForEachUser(int box, bool everyUser, const Acting& acting, CleaningOutcome& outcome) {
     const std::vector<ScanUser>& users = EveryUserScope::Users();
-    for (std::size_t i = 0; i < (everyUser ? users.size() : 1); ++i) {
+    // Offline no user runs the scan: every user of that Windows with /allusers, else none.
+    const bool offline = OfflineInstallation::Current() != nullptr;
+    const std::size_t reached = everyUser ? users.size() : offline ? 0 : std::min<std::size_t>(1, users.size());
+    for (std::size_t i = 0; i < reached; ++i) {
         const ScanUser& user = users[i];
         const ObjectOwner owner{user.sid, user.name, {}};
         std::string refusal;
@@ -85,12 +105,19 @@ void CleanForEachUser(int box, bool everyUser, const Acting& acting, CleaningOut
             refusal = emptying.refusal;
             outcome.stopped = emptying.stopped;
         }
-        if (i == 0) outcome.refusal = std::move(refusal);
+        if (i == 0 && !offline) outcome.refusal = std::move(refusal);
         if (outcome.stopped) return;
     }
 }
 
 void EmptyTheRecycleBin(const Acting& acting, CleaningOutcome& outcome) {
+    // The shell empties the running Windows' bins, never an offline one's.
+    if (OfflineInstallation::Current()) {
+        acting.Record({ObjectKind::RecycleBin, Outcome::Refused, L"all drives"}, Outcome::Refused,
+                      FromAnsi(kRefusedOfflineRecycleBin));
+        outcome.refusal = kRefusedOfflineRecycleBin;
+        return;
+    }
     const ActedObject bin{ObjectKind::RecycleBin, Outcome::Planned, L"all drives"};
     if (acting.Planning()) {
         acting.Record(bin, Outcome::Planned);

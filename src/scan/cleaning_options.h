@@ -18,6 +18,7 @@ const char* CleanedFolderName(int box);
 // the start of what it says when the shell could not empty it (the system's reason follows).
 extern const char kShellLibraryFailure[];
 extern const char kRecycleBinFailure[];
+extern const char kRefusedOfflineRecycleBin[];  // "the Recycle Bin is not emptied offline"
 
 // What an applied option did, as far as the scan shows it: why it was refused, when it was (then
 // it deleted nothing).

@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <exception>
+#include <stdexcept>
 
 #include "base/com_scope.h"
 #include "base/error_text.h"
 #include "base/text_codes.h"
+#include "base/wide_paths.h"
 #include "catalogue/rogue_catalogue.h"
 #include "catalogue/rogue_routines.h"
 #include "catalogue/sweep.h"
@@ -15,6 +17,7 @@
 #include "processes/processes.h"
 #include "scan/cleaning_options.h"
 #include "scan/settings_items.h"
+#include "users/offline_installation.h"
 #include "users/user_hives.h"
 
 const char kRemovedStatus[] = "REMOVED";
@@ -69,6 +72,7 @@ public:
 
     void Run() {
         outcome_.detectOnly = choices_.detectOnly;
+        if (!choices_.offlineRoot.empty()) return RunOffline();
         // Every user's hive stays loaded from here to the end of the walk, and no longer.
         outcome_.everyUser = RunsElevated();
         outcome_.cleanedEveryUser = outcome_.everyUser && choices_.cleanEveryUser;
@@ -89,6 +93,47 @@ public:
 
 private:
     bool Planning() const { return choices_.detectOnly; }
+
+    // A Windows that is not running, from outside: its hives loaded from here to the end of the
+    // walk, its users alone, and nothing of the running Windows touched.
+    void RunOffline() {
+        OfflineFolders folders;
+        const std::wstring refusal = OfflineRefusal(choices_.offlineRoot, folders);
+        if (!refusal.empty()) {
+            outcome_.ran = false;
+            outcome_.refused = true;
+            outcome_.error = ToAnsi(refusal);
+            return;
+        }
+        outcome_.everyUser = true;
+        outcome_.cleanedEveryUser = choices_.cleanEveryUser;
+        UnloadLeftovers();
+        OfflineInstallation offline(folders, Planning());
+        if (offline.Error() != ERROR_SUCCESS)
+            throw std::runtime_error("The registry of the offline Windows (" +
+                                     ToAnsi(JoinPath(folders.windows, L"System32\\config\\SOFTWARE")) +
+                                     ") could not be loaded: " + ToAnsi(SystemErrorReason(static_cast<DWORD>(offline.Error()))));
+        outcome_.offlineRoot = offline.Root();
+        outcome_.offlineWindows = offline.Windows();
+        outcome_.offlineVersion = offline.Version();
+        // Its users' hives go before its machine hive, on every path.
+        auto unload = [&](EveryUserScope& users) {
+            NoteFailedUnloads(users.Close());
+            if (const std::wstring failure = offline.Close(); !failure.empty())
+                Notice("The offline Windows' registry could not be unloaded: " + ToAnsi(failure));
+        };
+        EveryUserScope users(true, Planning());
+        for (const std::wstring& failure : users.Failures())
+            Notice("A user's registry could not be opened, and the traces it holds were not looked for: " +
+                   ToAnsi(failure));
+        try {
+            WalkEveryPart();
+        } catch (...) {
+            unload(users);
+            throw;
+        }
+        unload(users);
+    }
 
     void WalkEveryPart() {
         progress_.Status(Planning() ? "Looking at the cleaning options" : "Applying the cleaning options");
@@ -232,8 +277,10 @@ private:
         // What a rule refused stayed, and so did what the system failed to delete unless it has gone
         // since (a helper of the product let go of it): the product cannot be gone.
         bool stayed = false;
+        // An offline Windows' uninstaller is never started, and its other steps remove the product.
         for (const ActedObject& object : outcome_.sections[place].objects)
-            stayed = stayed || object.outcome == Outcome::Refused || (object.outcome == Outcome::Failed && StillThere(object));
+            stayed = stayed || (object.outcome == Outcome::Refused && object.reason != FromAnsi(kRefusedOfflineProgram)) ||
+                     (object.outcome == Outcome::Failed && StillThere(object));
         // A check that could not look cannot say the product has gone.
         ObjectList looked;
         const bool seen = DetectRogue(entry, {Carry::Plan, &looked});
@@ -255,7 +302,10 @@ private:
     // Whatever a rule left in place is shown, never silent: one row each.
     // otherUsersOnly: the running user's and the machine's refusals already have their row.
     void AddRefusalRows(const ScanSection& section, const std::string& prefix, bool otherUsersOnly = false) {
-        const std::wstring& runningUser = EveryUserScope::Users().front().sid;
+        // Offline no user is the running one: each user's refusal is a row.
+        const std::vector<ScanUser>& users = EveryUserScope::Users();
+        const std::wstring runningUser =
+            OfflineInstallation::Current() || users.empty() ? std::wstring() : users.front().sid;
         for (const ActedObject& object : section.objects) {
             if (object.outcome != Outcome::Refused) continue;
             if (otherUsersOnly && (object.userSid.empty() || object.userSid == runningUser)) continue;
@@ -282,6 +332,22 @@ private:
     bool unlooked_ = false;  // a product's check could not look
 };
 
+// Offline every status line names the Windows scanned, so the window's Scan page says it is not
+// this one.
+class OfflineProgress : public ScanProgress {
+public:
+    OfflineProgress(ScanProgress& inner, const std::wstring& root)
+        : inner_(inner), prefix_("Offline Windows in " + ToAnsi(root) + ": ") {}
+    void Status(const std::string& text) override { inner_.Status(prefix_ + text); }
+    void Row(const ScanRow& row) override { inner_.Row(row); }
+    bool StopRequested() override { return inner_.StopRequested(); }
+    void Notice(const std::string& text) override { inner_.Notice(text); }
+
+private:
+    ScanProgress& inner_;
+    std::string prefix_;
+};
+
 }  // namespace
 
 ScanOutcome RunScan(const ScanChoices& choices, ScanProgress& progress) {
@@ -293,7 +359,8 @@ ScanOutcome RunScan(const ScanChoices& choices, ScanProgress& progress) {
     ScanOutcome outcome;
     GetSystemTime(&outcome.startedUtc);
     try {
-        Walk(choices, progress, outcome).Run();
+        OfflineProgress offline(progress, choices.offlineRoot);
+        Walk(choices, choices.offlineRoot.empty() ? progress : offline, outcome).Run();
     } catch (const std::exception& error) {
         outcome.error = error.what();
     } catch (...) {

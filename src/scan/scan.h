@@ -65,6 +65,13 @@ struct ScanOutcome {
     SYSTEMTIME startedUtc{};
     SYSTEMTIME endedUtc{};
     bool ran = true;  // false: the scan could not even start, and error says why
+    // /offline was refused before anything was looked at (not elevated, no Windows there, the
+    // running Windows): error says why, and the end is the refusal's.
+    bool refused = false;
+    // The Windows that is not running that the scan reached (/offline); empty otherwise.
+    std::wstring offlineRoot;
+    std::wstring offlineWindows;
+    std::wstring offlineVersion;  // as its own hive names it; empty when it names none
 };
 
 extern const char kRemovedStatus[];

@@ -1,5 +1,7 @@
 #pragma once
 // What the user ticked, taken from the window when a scan starts; the scan reads only this.
+#include <string>
+
 #include "scan/choice_counts.h"
 
 struct ScanChoices {
@@ -9,4 +11,7 @@ struct ScanChoices {
     // The options that clean a user's own folders and MUICache clean every user's (where the scan
     // reaches every user: elevated); otherwise the running user's only.
     bool cleanEveryUser = false;
+    // The root of a Windows that is not running (/offline): the scan reaches that installation
+    // alone (users/offline_installation.h). Empty: the running Windows.
+    std::wstring offlineRoot;
 };

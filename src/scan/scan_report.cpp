@@ -78,6 +78,7 @@ const wchar_t* OutcomeText(ObjectKind kind, Outcome outcome) {
         case Outcome::NotFound: return L"not found";
         case Outcome::Refused: return L"refused";
         case Outcome::Failed: return L"failed";
+        case Outcome::NotApplicable: return L"not applicable offline";
         case Outcome::Done: break;
     }
     switch (kind) {
@@ -125,7 +126,8 @@ std::wstring ObjectLine(const ActedObject& object, const std::wstring& runningUs
 // Every object each section reached: a plan under /detect, else what was done.
 void AddObjectLines(const ScanReport& report, std::vector<std::wstring>& lines) {
     lines.push_back(report.detectOnly ? L"Plan:" : L"Record:");
-    const std::wstring runningUserSid = RunningUserSid();
+    // Offline every user is that Windows' own, even one whose SID is the running user's.
+    const std::wstring runningUserSid = report.offlineWindows.empty() ? RunningUserSid() : std::wstring();
     for (const ScanSection& section : report.sections) {
         if (section.kind == ScanSection::Kind::Product && !section.found) continue;
         lines.push_back(SectionHeading(section));
@@ -147,10 +149,20 @@ std::string ScanReportText(const ScanReport& report) {
         lines.push_back(report.detectOnly ? L"Mode: detect only, nothing was changed" : L"Mode: removal");
         lines.push_back(L"Options: " + Joined(report.options));
         lines.push_back(L"Products: " + (report.allProducts ? std::wstring(L"all") : Joined(report.products)));
-        lines.push_back(report.everyUser ? L"Users: every user profile (elevated)"
-                                         : L"Users: the running user only (not elevated)");
+        if (!report.offlineWindows.empty()) {
+            // The Windows that is not running, and its version as its own hive names it.
+            lines.push_back(L"Offline: " + OneLine(report.offlineWindows) +
+                            (report.offlineVersion.empty() ? L"" : L" (" + OneLine(report.offlineVersion) + L")"));
+            lines.push_back(L"Users: every user profile of the offline Windows");
+            lines.push_back(report.cleanEveryUserAsked
+                                ? L"Cleaning: every user profile of the offline Windows (/allusers)"
+                                : L"Cleaning: no user's folders (offline, without /allusers)");
+        } else {
+            lines.push_back(report.everyUser ? L"Users: every user profile (elevated)"
+                                             : L"Users: the running user only (not elevated)");
+        }
         // Only where /allusers asked: a report without it reads as before.
-        if (report.cleanEveryUserAsked)
+        if (report.cleanEveryUserAsked && report.offlineWindows.empty())
             lines.push_back(report.cleanedEveryUser ? L"Cleaning: every user profile (/allusers)"
                                                     : L"Cleaning: the running user only (not elevated)");
         lines.push_back(L"Results:");

@@ -24,6 +24,9 @@ struct ScanReport {
     bool everyUser = false;               // ScanOutcome::everyUser
     bool cleanEveryUserAsked = false;     // /allusers
     bool cleanedEveryUser = false;        // ScanOutcome::cleanedEveryUser
+    std::wstring offlineRoot;             // /offline as given; empty: the running Windows
+    std::wstring offlineWindows;          // ScanOutcome's: the Windows folder reached, and its version
+    std::wstring offlineVersion;
     std::vector<int> optionNumbers;       // the options chosen, numbered down the Settings page
     std::vector<std::wstring> options;    // captions of the options chosen
     std::vector<std::wstring> products;   // names of the products chosen

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "base/text_codes.h"
 #include "files/files.h"
 #include "files/folders.h"
 #include "scan/scan_job.h"
@@ -95,18 +96,38 @@ ScanChoices TForm1::Choices() const {
     for (int i = 0; i < kProductCount; ++i) choices.products[i] = ProductTicked(i);
     choices.detectOnly = detectOnly_;
     choices.cleanEveryUser = cleanEveryUser_;
+    choices.offlineRoot = offlineRoot_;
     return choices;
 }
 
 void TForm1::SetDetectOnly(bool detectOnly) {
     detectOnly_ = detectOnly;
-    ShowWindow(DetectOnlyLabel, detectOnly ? SW_SHOW : SW_HIDE);
-    SetWindowTextA(Image2, ScanPictureName().c_str());
+    ShowScanNotice();
+}
+
+void TForm1::SetOfflineRoot(const std::wstring& root) {
+    offlineRoot_ = root;
+    ShowScanNotice();
+}
+
+std::wstring TForm1::ScanNotice() const {
+    if (!offlineRoot_.empty())
+        return detectOnly_ ? L"Detect only, offline: a scan looks at the Windows on " + offlineRoot_ + L" and changes nothing."
+                           : L"Offline: a scan cleans the Windows on " + offlineRoot_ + L", not this one.";
+    return detectOnly_ ? FromAnsi(kDetectOnlyNotice) : std::wstring();
+}
+
+void TForm1::ShowScanNotice() {
+    const std::wstring notice = ScanNotice();
+    SetWindowTextW(DetectOnlyLabel, notice.empty() ? FromAnsi(kDetectOnlyNotice).c_str() : notice.c_str());
+    ShowWindow(DetectOnlyLabel, notice.empty() ? SW_HIDE : SW_SHOW);
+    SetWindowTextW(Image2, ScanPictureName().c_str());
     NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, Image2, OBJID_CLIENT, CHILDID_SELF);
 }
 
-std::string TForm1::ScanPictureName() const {
-    return detectOnly_ ? std::string("Scan. ") + kDetectOnlyNotice : std::string("Scan");
+std::wstring TForm1::ScanPictureName() const {
+    const std::wstring notice = ScanNotice();
+    return notice.empty() ? std::wstring(L"Scan") : L"Scan. " + notice;
 }
 
 void TForm1::SetChoices(const ScanChoices& choices) {

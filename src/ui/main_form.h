@@ -89,6 +89,9 @@ public:
     bool DetectOnly() const { return detectOnly_; }
     // Command line /allusers: every scan's options clean every user's folders.
     void SetCleanEveryUser(bool everyUser) { cleanEveryUser_ = everyUser; }
+    // /offline: every scan of the window reaches that Windows that is not running; the Scan page
+    // says so as it does for /detect, and the status line while a scan runs.
+    void SetOfflineRoot(const std::wstring& root);
 
     // Empties the result list and starts a scan of Choices() on a worker thread; false, doing
     // nothing, while a scan runs. Rows and the status text arrive as the scan goes.
@@ -155,8 +158,11 @@ private:
     void ScanEnded(const ScanOutcome& outcome);
     // The Settings page's boxes take no clicks while a scan runs.
     void LockSettings(bool locked);
-    // The scan picture's name: what it does, and under /detect the notice.
-    std::string ScanPictureName() const;
+    // The scan picture's name: what it does, and under /detect or /offline the notice.
+    std::wstring ScanPictureName() const;
+    // What every scan of the window does unlike the usual (/detect, /offline); empty: nothing.
+    std::wstring ScanNotice() const;
+    void ShowScanNotice();
     void TakeUpdateOutcome();
     // Boxes of the scan and of the update check come one after the other, never on top of each other.
     void ShowBoxInTurn(std::function<void()> box);
@@ -175,6 +181,7 @@ private:
     bool boxShowing_ = false;
     bool detectOnly_ = false;
     bool cleanEveryUser_ = false;
+    std::wstring offlineRoot_;
     bool scanningLocked_ = false;  // LockScanning
     std::vector<std::function<void()>> waitingBoxes_;
 

@@ -130,7 +130,7 @@ void TForm1::CreateScanPage() {
     SetResultList(ListView1);
     AttachResultListCopy(ListView1);
     Image2 = CreatePicture(TabSheet1, kImage2Id, 0, 248, 201, 41, scanButton_.get());
-    SetWindowTextA(Image2, ScanPictureName().c_str());
+    SetWindowTextW(Image2, ScanPictureName().c_str());
     MakeTabStop(Image2);  // a scan can be started without a mouse
     DetectOnlyLabel = CreateControl(TabSheet1,
                                     ControlPlace{"STATIC", kDetectOnlyNotice, kDetectOnlyLabelId, 212, 250, 285, 39,

@@ -12,6 +12,7 @@
 #include "files/folder_lists.h"
 #include "files/folders.h"
 #include "users/protected_folders.h"
+#include "users/offline_installation.h"
 #include "users/user_hives.h"
 
 const char kRefusedNoProfile[] = "the user's profile folder is not known";
@@ -50,6 +51,12 @@ const Place kPlaces[] = {
     {ProfileFolder::Cache, L"AppData\\Local\\Microsoft\\Windows", L"INetCache"},
     {ProfileFolder::Cache, L"AppData\\Local\\Microsoft\\Windows", L"Temporary Internet Files"},
 };
+
+// The Windows folder the scan cleans: offline, that installation's.
+std::wstring WindowsFolderOfScan() {
+    const OfflineInstallation* offline = OfflineInstallation::Current();
+    return offline ? offline->Windows() : GetWindowsFolderW();
+}
 
 // The profile folder of the user who runs the program, as the machine's profile list names it:
 // only administrators write there, unlike the environment and the user's shell folder settings.
@@ -120,7 +127,7 @@ void CleaningPlaces::SetProfile(const std::wstring& profile, const std::vector<s
     if (!profile_.empty()) {
         for (const wchar_t* name : kDocumentNames) documents_.push_back(RealOrNamed(JoinPath(profile_, name)));
     }
-    windows_ = RealPath(GetWindowsFolderW());
+    windows_ = RealPath(WindowsFolderOfScan());
 }
 
 std::string CleaningPlaces::ProfileRefusal(const std::wstring& real) const {
@@ -220,6 +227,6 @@ FolderEmptying CleanProfileFolder(const std::wstring& folder, ProfileFolder whic
 
 FolderEmptying CleanWindowsFolderPart(const std::wstring& part, const Acting& acting) {
     const std::shared_ptr<const CleaningPlaces> places = SharedCleaningPlaces();
-    return CleanAt(JoinPath(GetWindowsFolderW(), part),
+    return CleanAt(JoinPath(WindowsFolderOfScan(), part),
                    JudgedBy([&](const std::wstring& real) { return places->WindowsRefusal(real, part); }), acting);
 }

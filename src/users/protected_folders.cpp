@@ -10,6 +10,7 @@
 #include "files/exact_deletion.h"
 #include "files/folder_lists.h"
 #include "files/folders.h"
+#include "users/offline_installation.h"
 #include "users/user_hives.h"
 
 namespace {
@@ -75,6 +76,23 @@ std::vector<std::wstring> KnownFolders(std::vector<std::wstring>& usersRoots) {
             folders.push_back(StringValue(current.get(), name));
     }
     AddProfiles(folders, usersRoots);
+    // Offline, that installation's own folders too: its root, its Windows, its system folders and
+    // Program Files, its profiles' folder and each profile (the running Windows' stay protected).
+    if (const OfflineInstallation* offline = OfflineInstallation::Current()) {
+        folders.push_back(offline->Root());
+        folders.push_back(offline->Windows());
+        folders.push_back(offline->CommonAppData());
+        for (View view : {View::Native, View::Wow32}) {
+            folders.push_back(offline->SystemFolder(view));
+            folders.push_back(offline->ProgramFiles(view));
+        }
+        const ProfileList list = offline->Profiles();
+        usersRoots.push_back(list.profilesDirectory);
+        for (const UserProfile& profile : list.profiles) {
+            folders.push_back(profile.profile);
+            usersRoots.push_back(ParentOf(profile.profile));
+        }
+    }
     folders.insert(folders.end(), usersRoots.begin(), usersRoots.end());
     return folders;
 }

@@ -169,6 +169,8 @@ std::wstring AccountName(const std::wstring& sidText) {
 }
 
 std::wstring ExpandedFromWindowsFolder(const std::wstring& text) {
+    // Offline, as that installation names its own folders: the caller moves the result.
+    if (const OfflineSystem* offline = OfflineSystem::Current()) return offline->Expanded(text);
     const std::wstring windows = WithoutTrailingSeparators(GetWindowsFolderW());
     return ExpandedBy(text, [&](const std::wstring& name) -> std::wstring {
         if (SamePathText(name, L"SystemDrive") && windows.size() >= 2) return windows.substr(0, 2);
@@ -197,11 +199,17 @@ std::wstring AbsoluteFolder(const std::wstring& text) {
 }  // namespace
 
 std::wstring ProfileFolderOf(const std::wstring& sid) {
+    if (const OfflineSystem* offline = OfflineSystem::Current()) {
+        for (const UserProfile& profile : offline->Profiles().profiles)
+            if (profile.sid == sid) return profile.profile;
+        return {};
+    }
     const UniqueKey list = OpenProfileList();
     return list ? AbsoluteFolder(RawString(list.get(), sid.c_str(), L"ProfileImagePath")) : std::wstring();
 }
 
 ProfileList ReadProfileList() {
+    if (const OfflineSystem* offline = OfflineSystem::Current()) return offline->Profiles();
     ProfileList result;
     const UniqueKey list = OpenProfileList();
     if (!list) return result;
@@ -360,13 +368,21 @@ std::wstring PrivateCopy(const std::wstring& file, std::wstring& folder, LONG& e
 
 // The hive already under HKEY_USERS by that name, or the file loaded by us: an application hive
 // where the system has them, else under a name of our own.
+// How a hive file is loaded: a user of this machine may have his already loaded; an offline one's
+// never is; an offline machine hive is reached by its path under HKEY_USERS, never as an
+// application hive.
+enum class HiveLoad { MachineUser, OfflineUser, ByName };
+
 LONG OpenOrLoad(const std::wstring& loadedName, const std::wstring& file, const std::wstring& ownName, bool readOnly,
-                UserHive::Loaded& loaded, UniqueKey& key) {
+                UserHive::Loaded& loaded, UniqueKey& key, HiveLoad how = HiveLoad::MachineUser) {
     HKEY raw = nullptr;
-    LONG status = RegOpenKeyExW(HKEY_USERS, loadedName.c_str(), 0, KEY_READ, &raw);
-    if (status == ERROR_SUCCESS) {
-        key.reset(raw);
-        return status;
+    LONG status = ERROR_FILE_NOT_FOUND;
+    if (how == HiveLoad::MachineUser) {
+        status = RegOpenKeyExW(HKEY_USERS, loadedName.c_str(), 0, KEY_READ, &raw);
+        if (status == ERROR_SUCCESS) {
+            key.reset(raw);
+            return status;
+        }
     }
     if (file.empty()) return ERROR_FILE_NOT_FOUND;
     // Only a file that is not there means no hive; any other error is the user's hive unread.
@@ -376,7 +392,7 @@ LONG OpenOrLoad(const std::wstring& loadedName, const std::wstring& file, const 
         source = PrivateCopy(file, loaded.copies, status);
         if (source.empty()) return status;
     }
-    status = LoadAppKey(source, readOnly, key);
+    status = how == HiveLoad::ByName ? ERROR_CALL_NOT_IMPLEMENTED : LoadAppKey(source, readOnly, key);
     if (status == ERROR_SUCCESS) {
         loaded.appKey = true;
         return status;
@@ -393,7 +409,10 @@ LONG OpenOrLoad(const std::wstring& loadedName, const std::wstring& file, const 
         return status;
     }
     loaded.name = ownName;
-    status = RegOpenKeyExW(HKEY_USERS, ownName.c_str(), 0, KEY_READ, &raw);
+    // An offline hive's root is opened as itself: Wine redirects a 32-bit program's key that holds
+    // a Wow6432Node (a SOFTWARE hive's root, a user's Classes) to that node.
+    status = RegOpenKeyExW(HKEY_USERS, ownName.c_str(), 0,
+                           KEY_READ | (how == HiveLoad::MachineUser ? 0 : KEY_WOW64_64KEY), &raw);
     if (status == ERROR_SUCCESS) key.reset(raw);
     return status;
 }
@@ -402,12 +421,15 @@ LONG OpenOrLoad(const std::wstring& loadedName, const std::wstring& file, const 
 LONG Release(UserHive::Loaded& loaded, UniqueKey& key) {
     LONG status = ERROR_SUCCESS;
     if (HKEY raw = key.release()) {
+        // What a removal changed is written to the file before it goes, and a failure is told.
+        if (loaded.ByUs() && loaded.copies.empty()) status = RegFlushKey(raw);
         const LONG closed = RegCloseKey(raw);
-        if (loaded.appKey) status = closed;
+        if (loaded.appKey && status == ERROR_SUCCESS) status = closed;
     }
     if (!loaded.name.empty()) {
         PrivilegesForHives privileges;
-        status = RegUnLoadKeyW(HKEY_USERS, loaded.name.c_str());
+        const LONG unloaded = RegUnLoadKeyW(HKEY_USERS, loaded.name.c_str());
+        if (unloaded != ERROR_SUCCESS || status == ERROR_SUCCESS) status = unloaded;
     }
     // A copy still loaded stays for a later run to delete with the rest of this run's leftovers.
     if (status == ERROR_SUCCESS && !loaded.copies.empty()) DeletePrivateFolder(loaded.copies);
@@ -434,12 +456,13 @@ std::wstring HiveFileOf(const std::wstring& profile) {
 
 }  // namespace
 
-std::unique_ptr<UserHive> UserHive::Open(const UserProfile& user, LONG& error, bool readOnly) {
+std::unique_ptr<UserHive> UserHive::Open(const UserProfile& user, LONG& error, bool readOnly, bool offline) {
     std::unique_ptr<UserHive> hive(new UserHive);
     hive->user_ = user;
     hive->readOnly_ = readOnly;
-    error = OpenOrLoad(user.sid, HiveFileOf(user.profile), OwnHiveName(user.sid, L""), readOnly,
-                       hive->loadedRoot_, hive->root_);
+    hive->offline_ = offline;
+    error = OpenOrLoad(user.sid, HiveFileOf(user.profile), OwnHiveName((offline ? L"Offline-" : L"") + user.sid, L""),
+                       readOnly, hive->loadedRoot_, hive->root_, offline ? HiveLoad::OfflineUser : HiveLoad::MachineUser);
     if (error != ERROR_SUCCESS) return nullptr;
     return hive;
 }
@@ -462,11 +485,21 @@ LONG UserHive::OpenClasses() {
     std::wstring file = JoinPath(user_.profile, L"AppData\\Local\\Microsoft\\Windows\\UsrClass.dat");
     if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES && IsMissingError(GetLastError()))
         file = JoinPath(user_.profile, L"Local Settings\\Application Data\\Microsoft\\Windows\\UsrClass.dat");
-    const LONG error = OpenOrLoad(user_.sid + L"_Classes", file, OwnHiveName(user_.sid, L"_Classes"), readOnly_,
-                                  loadedClasses_, classes_);
+    const LONG error = OpenOrLoad(user_.sid + L"_Classes", file,
+                                  OwnHiveName((offline_ ? L"Offline-" : L"") + user_.sid, L"_Classes"), readOnly_,
+                                  loadedClasses_, classes_, offline_ ? HiveLoad::OfflineUser : HiveLoad::MachineUser);
     if (error != ERROR_SUCCESS) classes_.reset();
     return IsMissingError(static_cast<DWORD>(error)) ? ERROR_SUCCESS : error;
 }
+
+std::wstring RegistryText(HKEY key, const wchar_t* subkey, const wchar_t* name) { return RawString(key, subkey, name); }
+
+LONG LoadHiveByName(const std::wstring& file, const std::wstring& suffix, bool readOnly, UserHive::Loaded& loaded,
+                    UniqueKey& key) {
+    return OpenOrLoad({}, file, OwnHiveName(suffix, L""), readOnly, loaded, key, HiveLoad::ByName);
+}
+
+LONG ReleaseHive(UserHive::Loaded& loaded, UniqueKey& key) { return Release(loaded, key); }
 
 PrivilegesForHives::PrivilegesForHives() {
     const UniqueHandle token = OwnToken(TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY);
@@ -628,22 +661,29 @@ JudgedFolder JudgeUsersFolder(const std::wstring& named, const std::wstring& pro
     return judged;
 }
 
-UserRoots ReadUserRoots(HKEY hive, const std::wstring& profile) {
+UserRoots ReadUserRoots(HKEY hive, const std::wstring& profile, const std::wstring& namedProfile) {
     UserRoots roots;
-    auto judged = [&](const wchar_t* name) { return JudgeUsersFolder(UserShellFolder(hive, profile, name), profile); };
+    // Offline his settings name his folders as his own Windows does: read so, then moved.
+    const OfflineSystem* offline = namedProfile.empty() ? nullptr : OfflineSystem::Current();
+    auto moved = [&](const std::wstring& named) { return offline && !named.empty() ? offline->Moved(named) : named; };
+    const std::wstring& reading = offline ? namedProfile : profile;
+    auto judged = [&](const wchar_t* name) {
+        return JudgeUsersFolder(moved(UserShellFolder(hive, reading, name)), profile);
+    };
     roots.desktop = judged(L"Desktop");
     roots.appData = judged(L"AppData");
     roots.startMenu = judged(L"Start Menu");
     roots.programs = judged(L"Programs");
     roots.cookies = judged(L"Cookies");
     roots.cache = judged(L"Cache");
-    roots.temp = JudgeUsersFolder(UserTempFolder(hive, profile), profile);
+    roots.temp = JudgeUsersFolder(moved(UserTempFolder(hive, reading)), profile);
     for (const wchar_t* name : {L"Desktop", L"Personal", L"My Pictures", L"My Music", L"My Video", L"Favorites"})
-        roots.documents.push_back(UserShellFolder(hive, profile, name));
+        roots.documents.push_back(moved(UserShellFolder(hive, reading, name)));
     return roots;
 }
 
 std::vector<View> MachineViews() {
+    if (const OfflineSystem* offline = OfflineSystem::Current()) return offline->Views();
     if (!Is64BitWindows()) return {View::Only};
     return {View::Native, View::Wow32};
 }
@@ -667,6 +707,7 @@ const wchar_t* ViewName(View view) {
 }
 
 std::wstring ProgramFilesFolder(View view) {
+    if (const OfflineSystem* offline = OfflineSystem::Current()) return offline->ProgramFiles(view);
     switch (view) {
         case View::Only: return GetSpecialFolderW(CSIDL_PROGRAM_FILES);
         case View::Native: return RunsUnderWow64() ? NativeProgramFiles() : GetSpecialFolderW(CSIDL_PROGRAM_FILES);
@@ -676,6 +717,7 @@ std::wstring ProgramFilesFolder(View view) {
 }
 
 std::wstring SystemFolderOf(View view) {
+    if (const OfflineSystem* offline = OfflineSystem::Current()) return offline->SystemFolder(view);
     switch (view) {
         case View::Only: return GetSystemFolderW();
         case View::Native:
@@ -688,6 +730,7 @@ std::wstring SystemFolderOf(View view) {
 namespace {
 
 thread_local EveryUserScope* t_users = nullptr;
+thread_local OfflineSystem* t_offline = nullptr;
 
 ScanUser RunningUser() {
     const std::wstring sid = RunningUserSid();
@@ -697,7 +740,20 @@ ScanUser RunningUser() {
 
 }  // namespace
 
+OfflineSystem::OfflineSystem() : outer_(t_offline) { t_offline = this; }
+
+OfflineSystem::~OfflineSystem() { t_offline = outer_; }
+
+const OfflineSystem* OfflineSystem::Current() { return t_offline; }
+
 EveryUserScope::EveryUserScope(bool everyUser, bool readOnly) : readOnly_(readOnly), outer_(t_users) {
+    offline_ = OfflineSystem::Current() != nullptr;
+    // Offline the user who runs the program is no user of that Windows: its own users alone.
+    if (offline_) {
+        for (const UserProfile& profile : ListUserProfiles()) AddUser(profile);
+        t_users = this;
+        return;
+    }
     users_.push_back(RunningUser());
     if (everyUser) {
         for (const UserProfile& profile : ListUserProfiles()) {
@@ -716,7 +772,7 @@ void EveryUserScope::AddUser(const UserProfile& profile) {
                             SystemErrorReason(static_cast<DWORD>(error)));
     };
     LONG error = ERROR_SUCCESS;
-    std::unique_ptr<UserHive> hive = UserHive::Open(profile, error, readOnly_);
+    std::unique_ptr<UserHive> hive = UserHive::Open(profile, error, readOnly_, offline_);
     // A profile list entry whose folder is gone leaves nothing of his to reach; a profile folder
     // without a hive is told, never skipped in silence.
     if (!hive && IsMissingError(static_cast<DWORD>(error)) &&
@@ -727,7 +783,7 @@ void EveryUserScope::AddUser(const UserProfile& profile) {
     if (const LONG classes = hive->OpenClasses(); classes != ERROR_SUCCESS) failed(L", his Classes", classes);
     user.hive = hive.get();
     // His settings are read here once; a change he makes while the scan runs reaches nothing.
-    user.roots = ReadUserRoots(hive->Root(), user.profile);
+    user.roots = ReadUserRoots(hive->Root(), user.profile, profile.named);
     hives_.push_back(std::move(hive));
     users_.push_back(std::move(user));
 }
@@ -750,6 +806,10 @@ std::vector<std::wstring> EveryUserScope::Close() {
 
 const std::vector<ScanUser>& EveryUserScope::Users() {
     if (t_users) return t_users->users_;
+    if (OfflineSystem::Current()) {
+        static const std::vector<ScanUser> none;
+        return none;
+    }
     static const std::vector<ScanUser> runningUser{RunningUser()};
     return runningUser;
 }

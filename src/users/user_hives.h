@@ -34,6 +34,9 @@ std::wstring ProfileFolderOf(const std::wstring& sid);
 struct UserProfile {
     std::wstring sid;
     std::wstring profile;  // the profile folder, as the profile list names it
+    // Offline: the folder as that installation names it for itself ("C:\Users\bob"), while profile
+    // is where it is reached ("D:\Users\bob"). Empty for the running Windows.
+    std::wstring named;
 };
 struct ProfileList {
     std::wstring profilesDirectory;     // the profiles' folder; empty when the list names none
@@ -51,6 +54,34 @@ bool NamesPlaceInProfile(const std::wstring& path, const std::wstring& profile);
 // SERVICE) and anything without an absolute profile folder are left out.
 std::vector<UserProfile> ListUserProfiles();
 
+// The views a machine-wide step acts in: one on 32-bit Windows, the 64-bit and the 32-bit view on
+// 64-bit Windows, whichever the program is.
+enum class View { Only, Native, Wow32 };
+
+// A Windows that is not running (/offline, users/offline_installation.h), in place of the running
+// one for the functions here while one is open on the thread: its variables, its profile list,
+// its views, its Program Files and system folders.
+class OfflineSystem {
+public:
+    // The one open on this thread; null when the scan is of the running Windows.
+    static const OfflineSystem* Current();
+    virtual std::wstring Moved(const std::wstring& named) const = 0;
+    virtual std::wstring Expanded(const std::wstring& text) const = 0;
+    virtual ProfileList Profiles() const = 0;
+    virtual std::vector<View> Views() const = 0;
+    virtual std::wstring ProgramFiles(View view) const = 0;
+    virtual std::wstring SystemFolder(View view) const = 0;
+
+protected:
+    OfflineSystem();
+    ~OfflineSystem();
+    OfflineSystem(const OfflineSystem&) = delete;
+    OfflineSystem& operator=(const OfflineSystem&) = delete;
+
+private:
+    OfflineSystem* outer_;
+};
+
 // A user's registry hive held for a while: the one already loaded under HKEY_USERS\<SID> (the user
 // is logged on), else the profile's NTUSER.DAT loaded by us and unloaded, every key of ours closed
 // first, when this goes. The user's Classes (UsrClass.dat) the same way, at their first use.
@@ -60,8 +91,11 @@ std::vector<UserProfile> ListUserProfiles();
 // a folder only administrators may open, so the user's own files are only ever read.
 class UserHive {
 public:
-    // Null, with the system's error, when the hive is neither loaded nor loadable.
-    static std::unique_ptr<UserHive> Open(const UserProfile& user, LONG& error, bool readOnly = false);
+    // Null, with the system's error, when the hive is neither loaded nor loadable. offline: a user
+    // of a Windows that is not running: his files are always loaded, never taken for the hive of
+    // a user of this machine with the same SID.
+    static std::unique_ptr<UserHive> Open(const UserProfile& user, LONG& error, bool readOnly = false,
+                                          bool offline = false);
     ~UserHive();
     UserHive(const UserHive&) = delete;
     UserHive& operator=(const UserHive&) = delete;
@@ -90,11 +124,22 @@ private:
     UserHive() = default;
     UserProfile user_;
     bool readOnly_ = false;
+    bool offline_ = false;
     Loaded loadedRoot_;
     Loaded loadedClasses_;
     UniqueKey root_;
     UniqueKey classes_;
 };
+
+// A string value, REG_SZ or REG_EXPAND_SZ, unexpanded; empty when there is none.
+std::wstring RegistryText(HKEY key, const wchar_t* subkey, const wchar_t* name);
+
+// A hive file loaded under HKEY_USERS by a name of ours, "Zarvex-<pid>-" and suffix, never as an
+// application hive: its keys are reached by their path under HKEY_USERS. readOnly: a copy of it.
+// Release undoes it: the key closed, the hive flushed (what we changed) and unloaded.
+LONG LoadHiveByName(const std::wstring& file, const std::wstring& suffix, bool readOnly, UserHive::Loaded& loaded,
+                    UniqueKey& key);
+LONG ReleaseHive(UserHive::Loaded& loaded, UniqueKey& key);
 
 // Turns on the backup and restore privileges of the process while it lives, as they were after:
 // only around a hive's load or unload, never while anything is deleted or started.
@@ -145,7 +190,9 @@ struct UserRoots {
     JudgedFolder desktop, appData, startMenu, programs, temp, cookies, cache;
     std::vector<std::wstring> documents;  // his document folders as his settings name them
 };
-UserRoots ReadUserRoots(HKEY hive, const std::wstring& profile);
+// namedProfile: offline, the profile as his installation names it; each folder is then read as
+// named there and moved onto the folder the installation is reached at.
+UserRoots ReadUserRoots(HKEY hive, const std::wstring& profile, const std::wstring& namedProfile = {});
 
 // A user whose per-user traces a scan reaches.
 struct ScanUser {
@@ -167,7 +214,8 @@ public:
     EveryUserScope(const EveryUserScope&) = delete;
     EveryUserScope& operator=(const EveryUserScope&) = delete;
 
-    // The users of the scope on this thread, the running user first.
+    // The users of the scope on this thread, the running user first. Offline (offline_installation.h)
+    // the users of that installation alone, and there may be none.
     static const std::vector<ScanUser>& Users();
     // The profiles whose hive could not be opened: "name (SID): the system's error", or
     // "name (SID), his Classes: ..." where only his Classes could not be.
@@ -180,6 +228,7 @@ private:
     void AddUser(const UserProfile& profile);
 
     bool readOnly_ = false;
+    bool offline_ = false;
     std::vector<std::unique_ptr<UserHive>> hives_;
     std::vector<ScanUser> users_;
     std::vector<std::wstring> failures_;
@@ -195,9 +244,6 @@ std::wstring UserShellFolder(HKEY hive, const std::wstring& profile, const std::
 // The user's Temp folder, from the hive's Environment, else Local AppData\Temp.
 std::wstring UserTempFolder(HKEY hive, const std::wstring& profile);
 
-// The views a machine-wide step acts in: one on 32-bit Windows, the 64-bit and the 32-bit view on
-// 64-bit Windows, whichever the program is.
-enum class View { Only, Native, Wow32 };
 std::vector<View> MachineViews();
 // KEY_WOW64_64KEY, KEY_WOW64_32KEY, or 0 where there is one view.
 REGSAM ViewFlag(View view);

@@ -1,7 +1,8 @@
 // The shipped 32-bit Zarvex.exe itself, in a 64-bit prefix with its 32-bit side: its window stays
 // up with the update check asking a loopback server; a detect-only run finds a product planted in
-// "Program Files (x86)"; the removal takes it away; the reports are written. Every start of it is
-// slow where 32-bit programs are emulated, so each case starts it once.
+// "Program Files (x86)"; the removal takes it away; the reports are written; /offline cleans a
+// Windows that is not running. Every start of it is slow where 32-bit programs are emulated, so
+// each case starts it once.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "product32/shipped_program.h"
 #include "support/json_reader.h"
 #include "support/loopback_server.h"
+#include "support/offline_windows.h"
 #include "support/planting.h"
 #include "support/rogue_planting.h"
 #include "support/test_paths.h"
@@ -306,6 +308,39 @@ TEST(Product32, TheRemovalTakesTheProductAwayInBothViewsAndWritesItsJsonReport) 
     for (const wchar_t* expected : {L"file|64-bit|deleted", L"file|32-bit|deleted", L"value|64-bit|deleted",
                                     L"value|32-bit|deleted", L"key|64-bit|deleted", L"key|32-bit|deleted"})
         EXPECT_EQ(seen.count(expected), 1u) << ToAnsi(expected) << "\n" << bytes.substr(0, 4000);
+}
+
+// The shipped program cleans a Windows that is not running on drive O: (support/offline_windows.h)
+// from its own hive and folders: Wine redirects a 32-bit program's key that holds a Wow6432Node,
+// a SOFTWARE hive's root among them, unless it is opened as itself. Its keys are seen deleted
+// through the record, as Wine never writes a loaded hive back to its file.
+TEST(Product32, OfflineTheRemovalReachesThatWindowsInBothViews) {
+    ASSERT_NE(GetFileAttributesA("O:\\"), INVALID_FILE_ATTRIBUTES) << "drive O: is laid by tests/traps/make_traps.sh";
+    OfflineWindows offline;
+    ASSERT_TRUE(offline.MachineKey("SpyProtector"));
+    ASSERT_TRUE(offline.MachineKey("Wow6432Node\\SpyProtector"));
+    ASSERT_TRUE(offline.File("Program Files\\SpyProtector\\SpyProtector.exe"));
+    ASSERT_TRUE(offline.File("Program Files (x86)\\SpyProtector\\SpyProtector.exe"));
+    ASSERT_TRUE(offline.File("Windows\\System32\\spprotect32.dll"));
+    ASSERT_TRUE(offline.Save());
+    ScratchFolder scratch("zarvex-product32-offline");
+    const std::wstring report = InScratch(scratch, "offline.txt");
+
+    StartedProgram run = StartShipped(L"/scan /quiet /noupdate /options none /products SpyProtector /offline O:\\ "
+                                      L"/report \"" + report + L"\"");
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.WaitExit(kShippedLimitMs), 1u);
+    EXPECT_FALSE(CrashBoxShown());
+    const std::string text = WideFileBytes(report);
+    for (const char* line : {"Offline: O:\\Windows (Windows 10 Pro 22H2, build 19045)",
+                             "\tkey\tOFFLINE\\HKLM\\SOFTWARE\\SpyProtector\tdeleted\t64-bit view",
+                             "\tkey\tOFFLINE\\HKLM\\SOFTWARE\\Wow6432Node\\SpyProtector\tdeleted\t32-bit view",
+                             "\tfile\tO:\\Windows\\System32\\spprotect32.dll\tdeleted\t64-bit view"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_FALSE(FolderExists(OfflineAt("Program Files\\SpyProtector")));
+    EXPECT_FALSE(FolderExists(OfflineAt("Program Files (x86)\\SpyProtector")));
+    EXPECT_FALSE(FileExists(OfflineAt("Windows\\System32\\spprotect32.dll")));
+    EXPECT_FALSE(OfflineHiveLeftLoaded());
 }
 
 }  // namespace

@@ -58,3 +58,9 @@ rm -rf "$program_files/zarvex-linked-product" "$program_files/zarvex-file-link-p
 ln -s ../zarvex-traps/uninstaller-elsewhere "$program_files/zarvex-linked-product"
 mkdir -p "$program_files/zarvex-file-link-product"
 ln -s ../../zarvex-traps/uninstaller-elsewhere/uninstall.exe "$program_files/zarvex-file-link-product/uninstall.exe"
+# A drive for a Windows that is not running (/offline): O: is a folder of the prefix, which the
+# tests fill with a Windows of their own (hives, Program Files, a profile). Relative, inside the
+# prefix.
+mkdir -p "$WINEPREFIX/drive_c/zarvex-offline"
+rm -f "$WINEPREFIX/dosdevices/o:"
+ln -s ../drive_c/zarvex-offline "$WINEPREFIX/dosdevices/o:"

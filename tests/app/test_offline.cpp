@@ -243,7 +243,8 @@ TEST_F(Offline, TakesItsFoldersAndUsersFromItsOwnHive) {
     OfflineWindows offline;
     // A second profile on another drive of that machine, and the system's own profile.
     const std::string list = std::string(kSoftwareBuild) + "\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\";
-    ASSERT_TRUE(SetStringValue(HKEY_CURRENT_USER, list + "S-1-5-21-0-0-0-7302", "ProfileImagePath", "E:\\Users\\away"));
+    ASSERT_TRUE(SetStringValue(HKEY_CURRENT_USER, list + "S-1-5-21-0-0-0-7302", "ProfileImagePath", "E:\\Users\\away",
+                               KEY_WOW64_64KEY));
     ASSERT_TRUE(SetExpandValue(HKEY_CURRENT_USER, list + "S-1-5-18", "ProfileImagePath",
                                "%systemroot%\\system32\\config\\systemprofile"));
     ASSERT_TRUE(offline.Save());

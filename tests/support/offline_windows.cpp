@@ -9,11 +9,15 @@ using namespace offline_windows;
 
 namespace {
 
+// The hives are built as themselves: a 32-bit test program would otherwise be taken into a
+// Wow6432Node that one of them holds.
+constexpr REGSAM kAsItself = KEY_WOW64_64KEY;
+
 bool SaveHive(const char* build, const std::string& file) {
     DeleteFileA(file.c_str());
     PrivilegesForHives privileges;
     HKEY raw = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, build, 0, KEY_READ, &raw) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, build, 0, KEY_READ | kAsItself, &raw) != ERROR_SUCCESS) return false;
     UniqueKey key(raw);
     return RegSaveKeyA(key.get(), file.c_str(), nullptr) == ERROR_SUCCESS;
 }
@@ -27,9 +31,9 @@ void CreateFolders(const std::string& path) {
 void Clear() {
     for (const char* top : {"Windows", "Program Files", "Program Files (x86)", "Users", "NoWindows"})
         RemoveTree(OfflineAt(top));
-    DeleteKeyTree(HKEY_CURRENT_USER, kSoftwareBuild);
-    DeleteKeyTree(HKEY_CURRENT_USER, kUserBuild);
-    DeleteKeyTree(HKEY_CURRENT_USER, kClassesBuild);
+    DeleteKeyTree(HKEY_CURRENT_USER, kSoftwareBuild, kAsItself);
+    DeleteKeyTree(HKEY_CURRENT_USER, kUserBuild, kAsItself);
+    DeleteKeyTree(HKEY_CURRENT_USER, kClassesBuild, kAsItself);
 }
 
 }  // namespace
@@ -38,7 +42,8 @@ std::string OfflineAt(const std::string& relative) { return std::string(kRoot) +
 
 bool SetExpandValue(HKEY root, const std::string& path, const char* name, const std::string& data) {
     HKEY raw = nullptr;
-    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &raw, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE | kAsItself, nullptr, &raw, nullptr) !=
+        ERROR_SUCCESS)
         return false;
     UniqueKey key(raw);
     return RegSetValueExA(key.get(), name, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
@@ -54,35 +59,35 @@ OfflineWindows::OfflineWindows(const std::string& sid) {
     const std::string nt = std::string(kSoftwareBuild) + "\\Microsoft\\Windows NT\\CurrentVersion";
     const std::string current = std::string(kSoftwareBuild) + "\\Microsoft\\Windows\\CurrentVersion";
     // It names its own folders on C:, as it did when it ran.
-    SetStringValue(HKEY_CURRENT_USER, nt, "SystemRoot", "C:\\Windows");
-    SetStringValue(HKEY_CURRENT_USER, nt, "ProductName", "Windows 10 Pro");
-    SetStringValue(HKEY_CURRENT_USER, nt, "DisplayVersion", "22H2");
-    SetStringValue(HKEY_CURRENT_USER, nt, "CurrentBuild", "19045");
-    SetStringValue(HKEY_CURRENT_USER, current, "ProgramFilesDir", "C:\\Program Files");
-    SetStringValue(HKEY_CURRENT_USER, current, "ProgramFilesDir (x86)", "C:\\Program Files (x86)");
+    SetStringValue(HKEY_CURRENT_USER, nt, "SystemRoot", "C:\\Windows", kAsItself);
+    SetStringValue(HKEY_CURRENT_USER, nt, "ProductName", "Windows 10 Pro", kAsItself);
+    SetStringValue(HKEY_CURRENT_USER, nt, "DisplayVersion", "22H2", kAsItself);
+    SetStringValue(HKEY_CURRENT_USER, nt, "CurrentBuild", "19045", kAsItself);
+    SetStringValue(HKEY_CURRENT_USER, current, "ProgramFilesDir", "C:\\Program Files", kAsItself);
+    SetStringValue(HKEY_CURRENT_USER, current, "ProgramFilesDir (x86)", "C:\\Program Files (x86)", kAsItself);
     SetExpandValue(HKEY_CURRENT_USER, nt + "\\ProfileList", "ProfilesDirectory", "%SystemDrive%\\Users");
     SetExpandValue(HKEY_CURRENT_USER, nt + "\\ProfileList\\" + sid, "ProfileImagePath",
                    "%SystemDrive%\\Users\\offline-user");
-    CreateKey(HKEY_CURRENT_USER, std::string(kUserBuild) + "\\Environment");
+    CreateKey(HKEY_CURRENT_USER, std::string(kUserBuild) + "\\Environment", kAsItself);
 }
 
 OfflineWindows::~OfflineWindows() { Clear(); }
 
 bool OfflineWindows::MachineKey(const std::string& path) {
-    return CreateKey(HKEY_CURRENT_USER, std::string(kSoftwareBuild) + "\\" + path);
+    return CreateKey(HKEY_CURRENT_USER, std::string(kSoftwareBuild) + "\\" + path, kAsItself);
 }
 
 bool OfflineWindows::MachineValue(const std::string& key, const std::string& name, const std::string& data) {
-    return SetStringValue(HKEY_CURRENT_USER, std::string(kSoftwareBuild) + "\\" + key, name, data);
+    return SetStringValue(HKEY_CURRENT_USER, std::string(kSoftwareBuild) + "\\" + key, name, data, kAsItself);
 }
 
 bool OfflineWindows::UserKey(const std::string& path) {
-    return CreateKey(HKEY_CURRENT_USER, std::string(kUserBuild) + "\\" + path);
+    return CreateKey(HKEY_CURRENT_USER, std::string(kUserBuild) + "\\" + path, kAsItself);
 }
 
 bool OfflineWindows::UserClassesKey(const std::string& path) {
     classes_ = true;
-    return CreateKey(HKEY_CURRENT_USER, std::string(kClassesBuild) + "\\" + path);
+    return CreateKey(HKEY_CURRENT_USER, std::string(kClassesBuild) + "\\" + path, kAsItself);
 }
 
 bool OfflineWindows::File(const std::string& relative) {

@@ -75,4 +75,8 @@ zarvex_session_start() {
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 </dev/null || true
   wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
     /t REG_DWORD /d 96 /f >/dev/null 2>&1 </dev/null || true
+  # No WinInet proxy: a product32 run that was killed leaves its loopback proxy set, and every HTTP
+  # test after it would ask a proxy that is gone.
+  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings' /v ProxyEnable \
+    /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null || true
 }

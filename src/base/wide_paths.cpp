@@ -64,3 +64,20 @@ std::wstring PathBeforeLastPart(const std::wstring& path) {
     const std::size_t start = LastPartStart(path);
     return start == 0 ? std::wstring() : path.substr(0, start - 1);
 }
+
+std::wstring ExpandedBy(const std::wstring& text, const std::function<std::wstring(const std::wstring&)>& value) {
+    std::wstring result;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != L'%') {
+            result += text[i++];
+            continue;
+        }
+        const std::size_t end = text.find(L'%', i + 1);
+        if (end == std::wstring::npos) return {};
+        const std::wstring filled = value(text.substr(i + 1, end - i - 1));
+        if (filled.empty()) return {};
+        result += filled;
+        i = end + 1;
+    }
+    return result;
+}

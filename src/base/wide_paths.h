@@ -10,6 +10,7 @@
 // Joining rule: a folder and what follows it are joined by exactly one separator. Trailing
 // separators of the folder and leading ones of the rest are dropped, then one is inserted, so
 // "C:\Temp\" and "C:\Temp" join "x" alike as "C:\Temp\x".
+#include <functional>
 #include <string>
 
 // Absolute means drive-qualified ("C:\" or "C:/" and more) or a UNC share ("\\server\...").
@@ -25,6 +26,10 @@ bool SamePathText(const std::wstring& a, const std::wstring& b);
 // True when path lies below folder, compared as text (both real paths): "C:\A\B" is inside
 // "C:\A" and "C:\", never inside "C:\A\B" itself or "C:\AB".
 bool IsInsideFolder(const std::wstring& path, const std::wstring& folder);
+
+// The text with each %NAME% filled in by value(NAME); empty (names nothing) when a name has no
+// value or a % stays open: the caller says which variables it trusts, never the environment.
+std::wstring ExpandedBy(const std::wstring& text, const std::function<std::wstring(const std::wstring&)>& value);
 
 // The last part by the rule above: "x" for "C:\A\x", "C:/A/x", "\\server\share\x" and "x".
 std::wstring LastPathPart(const std::wstring& path);

@@ -79,20 +79,26 @@ public:
         if (outcome_.everyUser) UnloadLeftovers();
         // A plan reads copies of the users' hives: their own files are only read.
         EveryUserScope users(outcome_.everyUser, Planning());
+        WalkWith(users, [&] { NoteFailedUnloads(users.Close()); });
+    }
+
+private:
+    bool Planning() const { return choices_.detectOnly; }
+
+    // The walk with the users' hives held, closed by close on every path.
+    template <class Close>
+    void WalkWith(const EveryUserScope& users, Close&& close) {
         for (const std::wstring& failure : users.Failures())
             Notice("A user's registry could not be opened, and the traces it holds were not looked for: " +
                    ToAnsi(failure));
         try {
             WalkEveryPart();
         } catch (...) {
-            NoteFailedUnloads(users.Close());
+            close();
             throw;
         }
-        NoteFailedUnloads(users.Close());
+        close();
     }
-
-private:
-    bool Planning() const { return choices_.detectOnly; }
 
     // A Windows that is not running, from outside: its hives loaded from here to the end of the
     // walk, its users alone, and nothing of the running Windows touched.
@@ -123,16 +129,7 @@ private:
                 Notice("The offline Windows' registry could not be unloaded: " + ToAnsi(failure));
         };
         EveryUserScope users(true, Planning());
-        for (const std::wstring& failure : users.Failures())
-            Notice("A user's registry could not be opened, and the traces it holds were not looked for: " +
-                   ToAnsi(failure));
-        try {
-            WalkEveryPart();
-        } catch (...) {
-            unload(users);
-            throw;
-        }
-        unload(users);
+        WalkWith(users, [&] { unload(users); });
     }
 
     void WalkEveryPart() {

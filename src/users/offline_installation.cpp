@@ -68,25 +68,6 @@ bool SameFolder(const std::wstring& a, const std::wstring& b) {
            first.nFileIndexLow == second.nFileIndexLow;
 }
 
-// The text with each %NAME% filled in by value(NAME); empty when a name has no value.
-template <class Value>
-std::wstring ExpandedBy(const std::wstring& text, Value&& value) {
-    std::wstring result;
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] != L'%') {
-            result += text[i++];
-            continue;
-        }
-        const std::size_t end = text.find(L'%', i + 1);
-        if (end == std::wstring::npos) return {};
-        const std::wstring filled = value(text.substr(i + 1, end - i - 1));
-        if (filled.empty()) return {};
-        result += filled;
-        i = end + 1;
-    }
-    return result;
-}
-
 }  // namespace
 
 std::wstring OfflineRefusal(const std::wstring& given, OfflineFolders& found, bool elevated) {

@@ -55,25 +55,6 @@ std::wstring RawString(HKEY key, const wchar_t* subkey, const wchar_t* name) {
     return text;
 }
 
-// The text with each %NAME% filled in by value(NAME); empty when a name has no value.
-template <class Value>
-std::wstring ExpandedBy(const std::wstring& text, Value&& value) {
-    std::wstring result;
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] != L'%') {
-            result += text[i++];
-            continue;
-        }
-        const std::size_t end = text.find(L'%', i + 1);
-        if (end == std::wstring::npos) return {};
-        const std::wstring filled = value(text.substr(i + 1, end - i - 1));
-        if (filled.empty()) return {};
-        result += filled;
-        i = end + 1;
-    }
-    return result;
-}
-
 std::wstring ShellFolder(HKEY hive, const std::wstring& profile, const std::wstring& name, int depth);
 
 // Fills in %USERPROFILE%, %APPDATA%, %LOCALAPPDATA% from the user's own profile and hive, and the

@@ -122,6 +122,8 @@ private:
         outcome_.offlineRoot = offline.Root();
         outcome_.offlineWindows = offline.Windows();
         outcome_.offlineVersion = offline.Version();
+        for (const std::wstring& folder : offline.LinkedFolders())
+            Notice("A folder of the offline Windows was left alone, as a link stands in its path: " + ToAnsi(folder));
         // Its users' hives go before its machine hive, on every path.
         auto unload = [&](EveryUserScope& users) {
             NoteFailedUnloads(users.Close());

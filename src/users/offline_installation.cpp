@@ -116,6 +116,7 @@ OfflineInstallation::OfflineInstallation(const OfflineFolders& folders, bool rea
         UniqueKey held(raw);
         const DWORD sysWow = GetFileAttributesW(JoinPath(folders_.windows, L"SysWOW64").c_str());
         wow64_ = wow6432 || (sysWow != INVALID_FILE_ATTRIBUTES && (sysWow & FILE_ATTRIBUTE_DIRECTORY));
+        ReadSettings();
     }
     // In place even when the hive could not be loaded (OfflineSystem): the scan then ends, and
     // reaches nothing of the running Windows meanwhile.
@@ -166,12 +167,44 @@ std::wstring OfflineInstallation::Expanded(const std::wstring& text) const {
     return ExpandedBy(text, [&](const std::wstring& name) -> std::wstring {
         std::wstring value = basic(name);
         if (!value.empty()) return value;
-        if (SamePathText(name, L"ProgramData") || SamePathText(name, L"ALLUSERSPROFILE"))
-            value = MachineText(kProfileList, L"ProgramData");
-        else if (SamePathText(name, L"PUBLIC")) value = MachineText(kProfileList, L"Public");
-        else if (SamePathText(name, L"ProgramFiles")) value = MachineText(kCurrentVersion, L"ProgramFilesDir");
+        if (SamePathText(name, L"ProgramData") || SamePathText(name, L"ALLUSERSPROFILE")) value = programData_;
+        else if (SamePathText(name, L"PUBLIC")) value = public_;
+        else if (SamePathText(name, L"ProgramFiles")) value = programFilesDir_;
         return ExpandedBy(value, basic);
     });
+}
+
+std::wstring OfflineInstallation::Reached(const std::wstring& folder) {
+    if (folder.empty()) return {};
+    const std::wstring root = WithoutTrailingSeparators(folders_.root);
+    if (!SamePathText(folder, root) && !IsInsideFolder(folder, root)) return {};
+    std::wstring below = folder.substr(root.size());
+    below = below.substr(std::min(below.find_first_not_of(L"\\/"), below.size()));
+    if (below.empty() || !LookWithoutLinks(folders_.root, below).link) return folder;
+    linked_.push_back(folder);
+    return {};
+}
+
+void OfflineInstallation::ReadSettings() {
+    programData_ = MachineText(kProfileList, L"ProgramData");
+    public_ = MachineText(kProfileList, L"Public");
+    programFilesDir_ = MachineText(kCurrentVersion, L"ProgramFilesDir");
+    auto programFiles = [this](const wchar_t* name) {
+        const std::wstring named = Expanded(MachineText(kCurrentVersion, name));
+        return named.empty() ? std::wstring() : Reached(Moved(named));
+    };
+    programFiles_ = programFiles(L"ProgramFilesDir");
+    if (wow64_) programFilesX86_ = programFiles(L"ProgramFilesDir (x86)");
+    system32_ = Reached(JoinPath(folders_.windows, L"System32"));
+    if (wow64_) sysWow64_ = Reached(JoinPath(folders_.windows, L"SysWOW64"));
+    std::wstring named = Expanded(programData_);
+    if (named.empty()) named = namedWindows_.substr(0, 2) + L"\\ProgramData";
+    commonAppData_ = Reached(Moved(named));
+    named = Expanded(MachineText(L"Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", L"Common Programs"));
+    if (!named.empty()) commonPrograms_ = Reached(Moved(named));
+    else if (!commonAppData_.empty())
+        commonPrograms_ = JoinPath(commonAppData_, L"Microsoft\\Windows\\Start Menu\\Programs");
+    profiles_ = ReadProfiles();
 }
 
 std::vector<View> OfflineInstallation::Views() const {
@@ -180,40 +213,28 @@ std::vector<View> OfflineInstallation::Views() const {
 }
 
 std::wstring OfflineInstallation::ProgramFiles(View view) const {
-    const wchar_t* name = view == View::Wow32 ? L"ProgramFilesDir (x86)" : L"ProgramFilesDir";
-    const std::wstring named = Expanded(MachineText(kCurrentVersion, name));
-    return named.empty() ? std::wstring() : Moved(named);
+    return view == View::Wow32 ? programFilesX86_ : programFiles_;
 }
 
 std::wstring OfflineInstallation::SystemFolder(View view) const {
-    if (view == View::Wow32) return wow64_ ? JoinPath(folders_.windows, L"SysWOW64") : std::wstring();
-    return JoinPath(folders_.windows, L"System32");
+    return view == View::Wow32 ? sysWow64_ : system32_;
 }
 
-std::wstring OfflineInstallation::CommonAppData() const {
-    std::wstring named = Expanded(MachineText(kProfileList, L"ProgramData"));
-    if (named.empty()) named = namedWindows_.substr(0, 2) + L"\\ProgramData";
-    return Moved(named);
-}
+std::wstring OfflineInstallation::CommonAppData() const { return commonAppData_; }
 
-std::wstring OfflineInstallation::CommonPrograms() const {
-    const std::wstring named =
-        Expanded(MachineText(L"Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", L"Common Programs"));
-    if (!named.empty()) return Moved(named);
-    const std::wstring data = CommonAppData();
-    return data.empty() ? std::wstring() : JoinPath(data, L"Microsoft\\Windows\\Start Menu\\Programs");
-}
+std::wstring OfflineInstallation::CommonPrograms() const { return commonPrograms_; }
 
-ProfileList OfflineInstallation::Profiles() const {
+ProfileList OfflineInstallation::Profiles() const { return profiles_; }
+
+ProfileList OfflineInstallation::ReadProfiles() {
     ProfileList result;
-    if (!software_) return result;
     HKEY raw = nullptr;
     if (RegOpenKeyExW(software_.get(), kProfileList, 0, KEY_READ | KEY_WOW64_64KEY, &raw) != ERROR_SUCCESS)
         return result;
     const UniqueKey list(raw);
     auto moved = [this](const std::wstring& text) {
         const std::wstring named = WithoutTrailingSeparators(Expanded(text));
-        return std::make_pair(named, named.empty() ? std::wstring() : Moved(named));
+        return std::make_pair(named, named.empty() ? std::wstring() : Reached(Moved(named)));
     };
     result.profilesDirectory = moved(RegistryText(list.get(), nullptr, L"ProfilesDirectory")).second;
     wchar_t name[256];
@@ -222,7 +243,8 @@ ProfileList OfflineInstallation::Profiles() const {
         if (RegEnumKeyExW(list.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
         const std::wstring sid(name, size);
         const auto [named, profile] = moved(RegistryText(list.get(), sid.c_str(), L"ProfileImagePath"));
-        // A profile on another drive of that machine is not on this installation's disk.
+        // A profile on another drive of that machine is not on this installation's disk, and one
+        // behind a link is not his folder there.
         if (!profile.empty()) result.profiles.push_back({sid, profile, named});
     }
     return result;

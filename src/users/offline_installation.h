@@ -71,11 +71,21 @@ public:
     // Its profile list, each folder as it names it (UserProfile::named) and moved (profile).
     ProfileList Profiles() const override;
 
+    // Its folders left out because a link stands between its root and them (a junction on that
+    // disk names a folder of the Windows that runs): each path, as it would have been.
+    const std::vector<std::wstring>& LinkedFolders() const { return linked_; }
+
     // Flushes and unloads the hive ahead of the end; the failure ("SOFTWARE: why"), if any.
     std::wstring Close();
 
 private:
     std::wstring MachineText(const wchar_t* subkey, const wchar_t* name) const;
+    // Its settings, read once when it opens, and its folders judged then.
+    void ReadSettings();
+    ProfileList ReadProfiles();
+    // The folder when it lies on that disk and is reached from its root without passing a link;
+    // otherwise empty, and a link is noted.
+    std::wstring Reached(const std::wstring& folder);
 
     OfflineFolders folders_;
     bool readOnly_ = false;
@@ -85,4 +95,8 @@ private:
     std::wstring version_;
     std::wstring namedWindows_;
     bool wow64_ = false;
+    std::wstring programData_, public_, programFilesDir_;  // as it names them
+    std::wstring programFiles_, programFilesX86_, system32_, sysWow64_, commonAppData_, commonPrograms_;
+    ProfileList profiles_;
+    std::vector<std::wstring> linked_;
 };

@@ -291,6 +291,30 @@ TEST_F(Offline, TakesItsFoldersAndUsersFromItsOwnHive) {
     EXPECT_EQ(installation.Close(), L"");
 }
 
+// A link on that disk (a junction) names a folder of the Windows that runs: here its Program Files
+// and its users' folder, which tests/traps/make_traps.sh links from O:. Such a folder of the
+// offline Windows is left out and said, never reached through the link.
+TEST_F(Offline, AFolderBehindALinkOnItsDiskIsLeftOutAndSaid) {
+    OfflineWindows offline;
+    ASSERT_TRUE(offline.MachineValue("Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
+                                     "C:\\Linked Program Files"));
+    const std::string list = std::string(kSoftwareBuild) + "\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\";
+    ASSERT_TRUE(SetStringValue(HKEY_CURRENT_USER, list + "S-1-5-21-0-0-0-7303", "ProfileImagePath",
+                               "C:\\Linked Users\\Public", KEY_WOW64_64KEY));
+    ASSERT_TRUE(offline.Save());
+    OfflineFolders folders;
+    ASSERT_EQ(OfflineRefusal(L"O:\\", folders), L"");
+    OfflineInstallation installation(folders, true);
+    ASSERT_EQ(installation.Error(), ERROR_SUCCESS);
+    EXPECT_EQ(ProgramFilesFolder(View::Native), L"");
+    EXPECT_EQ(ProgramFilesFolder(View::Wow32), L"O:\\Program Files (x86)");
+    for (const UserProfile& profile : ReadProfileList().profiles)
+        EXPECT_NE(profile.sid, L"S-1-5-21-0-0-0-7303") << ToAnsi(profile.profile);
+    EXPECT_EQ(installation.LinkedFolders(),
+              (std::vector<std::wstring>{L"O:\\Linked Program Files", L"O:\\Linked Users\\Public"}));
+    EXPECT_EQ(installation.Close(), L"");
+}
+
 // A SOFTWARE file that is no hive: nothing is looked at, the scan ends with an error (4), never as
 // clean, and nothing is left loaded.
 TEST_F(Offline, AHiveThatCannotBeLoadedEndsTheScanWithAnError) {

@@ -62,5 +62,9 @@ ln -s ../../zarvex-traps/uninstaller-elsewhere/uninstall.exe "$program_files/zar
 # tests fill with a Windows of their own (hives, Program Files, a profile). Relative, inside the
 # prefix.
 mkdir -p "$WINEPREFIX/drive_c/zarvex-offline"
+# Links on that disk to folders of the Windows that runs, as junctions an infected disk may hold.
+rm -f "$WINEPREFIX/drive_c/zarvex-offline/Linked Program Files" "$WINEPREFIX/drive_c/zarvex-offline/Linked Users"
+ln -s "../Program Files" "$WINEPREFIX/drive_c/zarvex-offline/Linked Program Files"
+ln -s ../users "$WINEPREFIX/drive_c/zarvex-offline/Linked Users"
 rm -f "$WINEPREFIX/dosdevices/o:"
 ln -s ../drive_c/zarvex-offline "$WINEPREFIX/dosdevices/o:"

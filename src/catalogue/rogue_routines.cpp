@@ -310,6 +310,9 @@ PlacedRegistry OfflineRegistryAt(const OfflineInstallation& offline, RegistryRoo
     const REGSAM view = KEY_WOW64_64KEY;
     UserHive* hive = place.user ? place.user->hive : nullptr;
     if (!hive) {
+        // Reached by its path under HKEY_USERS, not by its root's handle: a key straight under the
+        // hive is two parts down, as HKLM\SOFTWARE\X is, and the rule that spares a root's own
+        // keys holds at the same depth.
         const std::wstring& hidden = offline.SoftwareName();
         if (root == RegistryRoot::CurrentUser || hidden.empty()) return {};
         std::string below = ToAnsi(hidden) + (wow32 ? "\\Wow6432Node\\" : "\\");

@@ -36,18 +36,12 @@ std::string RemoveMachineKey(const char* keyText, const Acting& acting) {
     std::string refusal;
     for (View view : MachineViews()) {
         const ObjectOwner owner{{}, {}, ViewName(view)};
-        // Offline the key is in that Windows' own SOFTWARE hive, placed as a product's is.
-        if (OfflineInstallation::Current()) {
-            const PlacedRegistry placed = RegistryRootAt(RegistryRoot::LocalMachine, {nullptr, view, owner});
-            std::string path = DecodeSignature(keyText);
-            if (!placed.key || !PlacedKeyPath(placed, path)) continue;
-            RegistryPlaceScope scope(placed.view, placed.key, placed.name, placed.hidden);
-            std::string here = RemoveKeyTree(placed.key, path, acting.For(owner)).refusal;
-            if (refusal.empty()) refusal = std::move(here);
-            continue;
-        }
-        RegistryPlaceScope scope(ViewFlag(view));
-        std::string here = RemoveKey(HKEY_LOCAL_MACHINE, keyText, acting.For(owner));
+        // Placed as a product's machine key is: offline, in that Windows' own SOFTWARE hive.
+        const PlacedRegistry placed = RegistryRootAt(RegistryRoot::LocalMachine, {nullptr, view, owner});
+        std::string path = DecodeSignature(keyText);
+        if (!placed.key || !PlacedKeyPath(placed, path)) continue;
+        RegistryPlaceScope scope(placed.view, placed.key, placed.name, placed.hidden);
+        std::string here = RemoveKeyTree(placed.key, path, acting.For(owner)).refusal;
         if (refusal.empty()) refusal = std::move(here);
     }
     return refusal;
@@ -80,10 +74,10 @@ ProfileFolder OptionProfileFolder(int box) {
 // A key of the user's own (MUICache): HKCU for the running user, another user's in his hive.
 std::string RemoveUsersKey(const char* keyText, const ScanUser& user, const Acting& acting) {
     if (!user.hive) return RemoveKey(HKEY_CURRENT_USER, keyText, acting);
-    const bool offline = OfflineInstallation::Current() != nullptr;
-    RegistryPlaceScope scope(offline ? KEY_WOW64_64KEY : 0, user.hive->Root(),
-                             (offline ? std::wstring(kOfflineUsersName) + L"\\" : std::wstring(L"HKU\\")) + user.sid);
-    return RemoveKey(user.hive->Root(), keyText, acting);
+    // His hive as a product's key of his is placed: offline, named as that Windows' user.
+    const PlacedRegistry placed = RegistryRootAt(RegistryRoot::CurrentUser, {&user, View::Only, {}});
+    RegistryPlaceScope scope(placed.view, placed.key, placed.name, placed.hidden);
+    return RemoveKey(placed.key, keyText, acting);
 }
 
 // Options 2, 3, 4 and 6 for each user they reach, each object recorded as that user's. The running

@@ -27,4 +27,4 @@ cmake -S . -B "$zarvex_build" --toolchain "cmake/mingw-$zarvex_wine_arch.cmake" 
 cmake --build "$zarvex_build" -j2
 source tools/wine-env.sh
 zarvex_session_start
-ctest --test-dir "$zarvex_build" --output-on-failure "$@"
+ctest --test-dir "$zarvex_build" --output-on-failure --parallel 2 "$@"

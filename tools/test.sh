@@ -17,6 +17,13 @@ if [ "${zarvex_tests32:-}" = 1 ] && [ "$zarvex_wine_arch" != i686 ]; then
   echo "$(basename "$0"): --32-bit: this machine runs no 32-bit programs, natively or emulated (see tools/setup.sh)" >&2
   exit 2
 fi
+if [ "$zarvex_wine_arch" = i686 ]; then zarvex_build=$PWD/build; else zarvex_build=$PWD/build-x64; fi
+# The prefix boots on the session's display while the build runs: its 32-bit side takes minutes
+# where it runs emulated. The session below waits for it (and boots it again had this boot failed).
+source tools/xvfb.sh
+( source tools/wine-env.sh && zarvex_prefix_ready ) >/dev/null 2>&1 &
+zarvex_boot=$!
+trap 'wait "$zarvex_boot" 2>/dev/null; [ -n "${zarvex_xvfb_pid:-}" ] && kill "$zarvex_xvfb_pid" 2>/dev/null || true' EXIT
 # The 32-bit build knows how its programs run: emulated, its app entry runs a filtered set.
 cmake --preset mingw -DZARVEX_RUN32="$zarvex_run32" >/dev/null
 if [ "$zarvex_wine_arch" = i686 ]; then
@@ -26,7 +33,6 @@ if [ "$zarvex_wine_arch" = i686 ]; then
   # With the 64-bit program of the release zip, which the imports64 and stored_texts64 entries check.
   cmake --build --preset mingw --target all zarvex64
   preset=mingw
-  zarvex_build=$PWD/build
 else
   if [ "$zarvex_run32" = emulated ]; then
     echo "test: this kernel runs 32-bit processes only under emulation; testing a 64-bit build, and the 32-bit product in product32"
@@ -37,8 +43,8 @@ else
   cmake --preset mingw-x64 >/dev/null
   cmake --build --preset mingw-x64
   preset=mingw-x64
-  zarvex_build=$PWD/build-x64
 fi
+wait "$zarvex_boot" || true
 source tools/wine-env.sh
 zarvex_session_start
 ctest --preset "$preset" "$@"

@@ -65,7 +65,10 @@ zarvex_copy_bin() {
 # Wine's services started away from our pipes. Everything it started ends when the caller exits.
 zarvex_session_start() {
   # The clean-up is in place before anything that can fail has started.
-  trap 'wineserver -k 2>/dev/null || true; [ -n "${zarvex_xvfb_pid:-}" ] && kill "$zarvex_xvfb_pid" 2>/dev/null || true' EXIT
+  # The product32 entries run in a prefix of their own beside the build's (tests/CMakeLists.txt).
+  zarvex_product32_prefix="$(dirname "$WINEPREFIX")/product32/wineprefix"
+  trap 'wineserver -k 2>/dev/null || true; WINEPREFIX="$zarvex_product32_prefix" wineserver -k 2>/dev/null || true
+        [ -n "${zarvex_xvfb_pid:-}" ] && kill "$zarvex_xvfb_pid" 2>/dev/null || true' EXIT
   source "$zarvex_root/tools/xvfb.sh"
   zarvex_prefix_ready
   # Fails when a server already runs for this prefix; that one then serves the session.
@@ -75,8 +78,8 @@ zarvex_session_start() {
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 </dev/null || true
   wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
     /t REG_DWORD /d 96 /f >/dev/null 2>&1 </dev/null || true
-  # No WinInet proxy: a product32 run that was killed leaves its loopback proxy set, and every HTTP
-  # test after it would ask a proxy that is gone.
+  # No WinInet proxy: a product32 run that was killed in this prefix (as an older layout ran it)
+  # leaves its loopback proxy set, and every HTTP test after it would ask a proxy that is gone.
   wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings' /v ProxyEnable \
     /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null || true
 }

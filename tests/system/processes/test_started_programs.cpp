@@ -52,6 +52,10 @@ std::vector<ActedObject> OfKind(const ObjectList& list, ObjectKind kind) {
     return found;
 }
 
+// A bound that two starts stay well within even where 32-bit programs run emulated, some 50 s
+// each: the cases that take it are about what is waited for, not about the bound.
+constexpr DWORD kRoomyBoundMs = 10 * 60 * 1000;
+
 }  // namespace
 
 // The uninstaller hands its work to a second process and ends at once; the removal's next steps
@@ -60,7 +64,7 @@ TEST(StartedProgram, IsWaitedForWithEveryProcessItStarts) {
     LaidProgram uninstaller("started-waited", "zarvex-uninstaller.exe", L"uninstall.exe");
     ASSERT_TRUE(uninstaller.Laid());
     ObjectList record;
-    EXPECT_EQ(StartProgramExactly(uninstaller.Path(), uninstaller.Top(), {Carry::Remove, &record}), "");
+    EXPECT_EQ(StartProgramExactly(uninstaller.Path(), uninstaller.Top(), {Carry::Remove, &record}, kRoomyBoundMs), "");
     EXPECT_TRUE(WideFileExists(uninstaller.Path() + L".done")) << "returned before its second process ended";
     EXPECT_TRUE(DeleteFileW(uninstaller.Path().c_str())) << "still in use: " << GetLastError();
     const std::vector<ActedObject> programs = OfKind(record, ObjectKind::Program);
@@ -93,7 +97,7 @@ TEST(StartedProgram, HoldsNoneOfThePrivilegesThatPassOverSecurity) {
     {
         PrivilegesForHives enabled;
         ASSERT_TRUE(PrivilegeEnabled(SE_RESTORE_NAME)) << "the test runs as an administrator";
-        StartProgramExactly(uninstaller.Path(), uninstaller.Top(), {Carry::Remove, nullptr});
+        StartProgramExactly(uninstaller.Path(), uninstaller.Top(), {Carry::Remove, nullptr}, kRoomyBoundMs);
     }
     const std::string privileges = WideFileText(uninstaller.Path() + L".privileges");
     ASSERT_NE(privileges, "<missing>");

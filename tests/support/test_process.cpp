@@ -22,7 +22,12 @@ WaiterProcess::WaiterProcess(const std::string& folder, const std::string& exeNa
     CreateFolders(folder);
     path_ = folder + "\\" + exeName;
     std::string waiter = GetAppFolder() + "zarvex-waiter.exe";
-    if (!CopyFileA(waiter.c_str(), path_.c_str(), FALSE)) return;
+    // A program of this name that a test before ended may hold its file a moment longer.
+    for (int tries = 0; !CopyFileA(waiter.c_str(), path_.c_str(), FALSE); ++tries) {
+        const DWORD error = GetLastError();
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || tries == 50) return;
+        Sleep(100);
+    }
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};

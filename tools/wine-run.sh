@@ -8,12 +8,20 @@ zarvex_prefix_ready
 zarvex_copy_bin "$(dirname "$exe")"
 cd "$WINEPREFIX/drive_c/zarvex/bin"
 # Wine's own background processes inherit our output; give them a file, not the caller's pipe,
-# or the caller would wait for them to end.
+# or the caller would wait for them to end. The file is passed on as it grows, so that what a
+# program printed reaches the caller's log even when its entry times out.
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+follower=
+trap '[ -n "$follower" ] && kill "$follower" 2>/dev/null; rm -f "$out"' EXIT
+wine "C:\\zarvex\\bin\\$(basename "$exe")" "$@" >"$out" 2>&1 </dev/null &
+program=$!
+tail -n +1 -s 0.2 -f --pid="$program" "$out" &
+follower=$!
 set +e
-wine "C:\\zarvex\\bin\\$(basename "$exe")" "$@" >"$out" 2>&1 </dev/null
+wait "$program"
 rc=$?
+# tail ends by itself once the program has ended and it has passed on the rest.
+wait "$follower"
+follower=
 set -e
-cat "$out"
 exit $rc

@@ -191,8 +191,11 @@ TEST(Errors, RefusedConnectionSaysTheSiteIsOffline) {
 }
 
 TEST(Errors, UnresolvableNameEndsSilently) {
+    // A label longer than 63 characters fails inside the resolver itself: no name server is asked,
+    // so the case neither leaves the machine nor waits on one that is slow to answer.
     TIEHTTP http;
-    EXPECT_NO_THROW(http.ExecuteURL(L"http://zarvex-test.invalid/Version.ini"));
+    http.Timeout = 10;
+    EXPECT_NO_THROW(http.ExecuteURL(L"http://" + std::wstring(64, L'z') + L".invalid/Version.ini"));
     EXPECT_EQ(http.ErrorCode(), 12007);
     EXPECT_TRUE(http.ResponseLines().empty());
 }

@@ -261,8 +261,11 @@ TEST(Worker, ManyTimeoutAndAbortCyclesLeakNothing) {
 
     int timedOut = 0, aborted = 0;
     for (int i = 0; i < cycles; ++i) {
+        const bool silent = i % 20 == 19;
         auto http = std::make_unique<TIEHTTP>();  // destroyed while its worker may still run
-        http->Timeout = 1;
+        // A cycle that is to abort gets time for its first packet on a loaded machine, where a
+        // stall past one second would turn its abort into a time-out.
+        http->Timeout = silent ? 1 : 10;
         http->OnPacketRead = [](TIEHTTP* sender) { sender->AbortRequested = true; };
         http->ExecuteURL(server.Url(L"/"));
         if (http->Status() == TIEHTTP::kStatusTimedOut) ++timedOut;

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "base/text_codes.h"
+#include "support/watchdog.h"
 
 namespace {
 constexpr int kPollMs = 20;
@@ -23,6 +24,15 @@ bool Readable(SOCKET s) {
     FD_SET(s, &set);
     timeval wait{0, kPollMs * 1000};
     return select(0, &set, nullptr, nullptr, &wait) > 0;
+}
+
+// True when the socket takes more bytes within the poll interval.
+bool Writable(SOCKET s) {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(s, &set);
+    timeval wait{0, kPollMs * 1000};
+    return select(0, nullptr, &set, nullptr, &wait) > 0;
 }
 
 // Bytes the whole request takes, or 0 while its headers are incomplete.
@@ -104,6 +114,7 @@ void LoopbackServer::ReleaseHeldConnections() {
 }
 
 void LoopbackServer::WaitUntilIdle() {
+    WaitNote note("the loopback server on port " + std::to_string(port_) + " to end its connections");
     std::unique_lock<std::mutex> hold(lock_);
     changed_.wait(hold, [this] { return active_ == 0; });
 }
@@ -114,7 +125,10 @@ void LoopbackServer::Stop() {
         std::lock_guard<std::mutex> hold(lock_);
         changed_.notify_all();
     }
-    if (acceptor_.joinable()) acceptor_.join();
+    if (acceptor_.joinable()) {
+        WaitNote note("the loopback server on port " + std::to_string(port_) + " to stop accepting");
+        acceptor_.join();
+    }
     if (listener_ != INVALID_SOCKET) closesocket(listener_);
     listener_ = INVALID_SOCKET;
     WaitUntilIdle();
@@ -125,6 +139,9 @@ void LoopbackServer::AcceptLoop() {
         if (!Readable(listener_)) continue;
         SOCKET client = accept(listener_, nullptr, nullptr);
         if (client == INVALID_SOCKET) continue;
+        // Never blocking: a client that stops reading without closing must not hold Stop for ever.
+        u_long nonBlocking = 1;
+        ioctlsocket(client, FIONBIO, &nonBlocking);
         size_t index;
         {
             std::lock_guard<std::mutex> hold(lock_);
@@ -153,6 +170,7 @@ bool LoopbackServer::PauseReading(SOCKET client, size_t index, unsigned ms) {
         if (!Readable(client)) continue;
         char buffer[4096];
         int got = recv(client, buffer, sizeof(buffer), 0);
+        if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) continue;
         if (got <= 0) open = false;
         else Record(index, buffer, got);
     }
@@ -166,6 +184,7 @@ void LoopbackServer::ReadRequest(SOCKET client, size_t index) {
         if (!Readable(client)) continue;
         char buffer[4096];
         int got = recv(client, buffer, sizeof(buffer), 0);
+        if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) continue;
         if (got <= 0) return;
         Record(index, buffer, got);
     }
@@ -179,6 +198,11 @@ void LoopbackServer::Serve(SOCKET client, size_t index, ScriptedResponse respons
     for (size_t at = 0; going && at < total;) {
         size_t take = at < response.dripFrom ? std::min(response.dripFrom, total) - at : std::min(piece, total - at);
         int sent = send(client, response.bytes.data() + at, static_cast<int>(take), 0);
+        if (sent == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
+            going = !stopping_.load();
+            if (going) Writable(client);
+            continue;
+        }
         if (sent <= 0) break;
         at += sent;
         if (at < total && at >= response.dripFrom && response.dripPauseMs) going = PauseReading(client, index, response.dripPauseMs);

@@ -26,5 +26,7 @@ cmake -S . -B "$zarvex_build" --toolchain "cmake/mingw-$zarvex_wine_arch.cmake" 
   -DZARVEX_RUN32="$zarvex_run32" >/dev/null
 cmake --build "$zarvex_build" -j2
 source tools/wine-env.sh
+zarvex_prefix_ready
+zarvex_clone_lanes
 zarvex_session_start
-ctest --test-dir "$zarvex_build" --output-on-failure --parallel 2 "$@"
+ctest --test-dir "$zarvex_build" --output-on-failure --parallel 3 "$@"

@@ -50,18 +50,32 @@ jpeg_source() {
     mv libjpeg-turbo.part libjpeg-turbo )
 }
 
+# Each build is also kept for the machine, under a name that changes with the recipe, the toolchain
+# and the source package: a second clone on the same machine copies it instead of building again.
+jpeg_options=(-DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF
+              -DWITH_JAVA=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF)
+jpeg_machine_copy() {
+  local toolchain=$1 compilers
+  compilers=$(dpkg-query -W -f='${Package} ${Version}\n' "g++-mingw-w64-${2}-posix" 2>/dev/null || true)
+  printf '%s\n' "${jpeg_options[*]}" "$compilers" "$(apt-cache policy libjpeg62-turbo 2>/dev/null | sed -n 's/ *Candidate: //p')" |
+    cat - "$toolchain" | sha256sum | cut -c1-16
+}
 for arch in i686:mingw32 x86_64:mingw64; do
   jpeg_prefix="$deps/${arch#*:}"
   [ -f "$jpeg_prefix/lib/libjpeg.a" ] && continue
+  toolchain="$here/cmake/mingw-${arch%%:*}.cmake"
+  kept="/var/cache/zarvex/libjpeg-turbo-$(jpeg_machine_copy "$toolchain" "$(tr _ - <<<"${arch%%:*}")")/${arch#*:}"
+  if [ -f "$kept/lib/libjpeg.a" ]; then
+    mkdir -p "$jpeg_prefix" && cp -a "$kept/." "$jpeg_prefix/"
+    continue
+  fi
   jpeg_source
   cmake -S "$deps/src/libjpeg-turbo" -B "$deps/build-jpeg" -G "Unix Makefiles" \
-    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-${arch%%:*}.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$jpeg_prefix" \
-    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF \
-    -DCMAKE_POSITION_INDEPENDENT_CODE=OFF >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$jpeg_prefix" "${jpeg_options[@]}" >/dev/null
   cmake --build "$deps/build-jpeg" -j"$(nproc)" >/dev/null
   cmake --install "$deps/build-jpeg" >/dev/null
   rm -rf "$deps/build-jpeg"
+  if [ "$(id -u)" -eq 0 ]; then mkdir -p "$kept.part" && cp -a "$jpeg_prefix/." "$kept.part/" && rm -rf "$kept" && mv "$kept.part" "$kept" || true; fi
 done
 # The shipped Zarvex.exe is 32-bit. Where this kernel runs no 32-bit processes, it runs in the tests
 # under user-mode emulation of i386: qemu-i386 registered with binfmt_misc, with the F flag, so the

@@ -11,7 +11,9 @@ if [ "${1:-}" = --32-bit ]; then
   export zarvex_tests32=1
   shift
 fi
+zarvex_started=$SECONDS
 if [ "$(id -u)" -eq 0 ]; then tools/setup.sh; else sudo tools/setup.sh; fi
+zarvex_setup_s=$((SECONDS - zarvex_started))
 source tools/wine-arch.sh
 if [ "${zarvex_tests32:-}" = 1 ] && [ "$zarvex_wine_arch" != i686 ]; then
   echo "$(basename "$0"): --32-bit: this machine runs no 32-bit programs, natively or emulated (see tools/setup.sh)" >&2
@@ -21,7 +23,7 @@ if [ "$zarvex_wine_arch" = i686 ]; then zarvex_build=$PWD/build; else zarvex_bui
 # The prefix boots on the session's display while the build runs: its 32-bit side takes minutes
 # where it runs emulated. The session below waits for it (and boots it again had this boot failed).
 source tools/xvfb.sh
-( source tools/wine-env.sh && zarvex_prefix_ready ) >/dev/null 2>&1 &
+( source tools/wine-env.sh && zarvex_prefix_ready && zarvex_clone_lanes ) >/dev/null 2>&1 &
 zarvex_boot=$!
 trap 'wait "$zarvex_boot" 2>/dev/null; [ -n "${zarvex_xvfb_pid:-}" ] && kill "$zarvex_xvfb_pid" 2>/dev/null || true' EXIT
 # The 32-bit build knows how its programs run: emulated, its app entry runs a filtered set.
@@ -44,7 +46,18 @@ else
   cmake --build --preset mingw-x64
   preset=mingw-x64
 fi
+zarvex_build_s=$((SECONDS - zarvex_started - zarvex_setup_s))
 wait "$zarvex_boot" || true
 source tools/wine-env.sh
 zarvex_session_start
+set +e
 ctest --preset "$preset" "$@"
+zarvex_rc=$?
+set -e
+# Where the time went, for whoever makes the next change faster.
+zarvex_tests_s=$((SECONDS - zarvex_started - zarvex_setup_s - zarvex_build_s))
+minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
+echo "test: set-up $(minutes $zarvex_setup_s), build $(minutes $zarvex_build_s)," \
+     "tests $(minutes $zarvex_tests_s) (with the wait for the prefix and the session's start);" \
+     "in all $(minutes $((SECONDS - zarvex_started)))"
+exit $zarvex_rc

@@ -10,7 +10,16 @@ if [ "$zarvex_run32" != native ]; then
   case ":$PATH:" in *":$zarvex_wine_shims:"*) ;; *) export PATH="$zarvex_wine_shims:$PATH" ;; esac
   export WINELOADER=/usr/lib/wine/wine64
 fi
-export WINEPREFIX="${ZARVEX_WINEPREFIX:-${zarvex_build:-$zarvex_root/build}/wineprefix}"
+# A lane is a prefix of its own inside the build folder (<build>/<lane>/wineprefix), on a display
+# of its own when the session gave it one: CTest runs the entries of different lanes side by side,
+# and what one plants or shows never meets another's scan or window.
+if [ -n "${ZARVEX_LANE:-}" ] && [ -z "${ZARVEX_WINEPREFIX:-}" ]; then
+  export WINEPREFIX="${zarvex_build:-$zarvex_root/build}/$ZARVEX_LANE/wineprefix"
+  zarvex_lane_display="ZARVEX_DISPLAY_${ZARVEX_LANE}"
+  if [ -n "${!zarvex_lane_display:-}" ]; then export DISPLAY="${!zarvex_lane_display}"; fi
+else
+  export WINEPREFIX="${ZARVEX_WINEPREFIX:-${zarvex_build:-$zarvex_root/build}/wineprefix}"
+fi
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"  # no prompts, no menu entries in the Linux home
 # A home of Wine's own beside the prefix: Wine's Recycle Bin is HOME's trash, and emptying it must
@@ -49,6 +58,23 @@ zarvex_prefix_ready() {
   ) 9>"$WINEPREFIX.lock"
 }
 
+# The lanes that CTest runs beside the build's own prefix (tests/CMakeLists.txt).
+zarvex_lanes=(long product32)
+
+# Gives each lane a copy of the build's prefix once that one has booted and its server has ended:
+# a boot takes minutes where 32-bit programs run emulated, a copy seconds. A lane that already has
+# a prefix keeps it; one whose copy failed boots its own when first used.
+zarvex_clone_lanes() {
+  local lane target
+  [ "$(cat "$WINEPREFIX/.zarvex-ready" 2>/dev/null)" = "$zarvex_run32" ] || return 0
+  for lane in "${zarvex_lanes[@]}"; do
+    target="$(dirname "$WINEPREFIX")/$lane/wineprefix"
+    [ -f "$target/system.reg" ] && continue
+    mkdir -p "$target.part" && cp -a "$WINEPREFIX/." "$target.part/" && mv "$target.part" "$target" ||
+      rm -rf "$target.part"
+  done
+}
+
 # Copies the build's programs (and the tests' DLL) into C:\zarvex\bin, where they run.
 zarvex_copy_bin() {
   local bindir=$1
@@ -66,20 +92,51 @@ zarvex_copy_bin() {
 zarvex_session_start() {
   # The clean-up is in place before anything that can fail has started.
   # The product32 entries run in a prefix of their own beside the build's (tests/CMakeLists.txt).
-  zarvex_product32_prefix="$(dirname "$WINEPREFIX")/product32/wineprefix"
-  trap 'wineserver -k 2>/dev/null || true; WINEPREFIX="$zarvex_product32_prefix" wineserver -k 2>/dev/null || true
-        [ -n "${zarvex_xvfb_pid:-}" ] && kill "$zarvex_xvfb_pid" 2>/dev/null || true' EXIT
+  zarvex_lane_root="$(dirname "$WINEPREFIX")"
+  zarvex_lane_xvfbs=()
+  trap 'wineserver -k 2>/dev/null || true
+        for lane in "${zarvex_lanes[@]}"; do WINEPREFIX="$zarvex_lane_root/$lane/wineprefix" wineserver -k 2>/dev/null || true; done
+        for pid in ${zarvex_lane_xvfbs[@]+"${zarvex_lane_xvfbs[@]}"} ${zarvex_xvfb_pid:-}; do kill "$pid" 2>/dev/null || true; done' EXIT
   source "$zarvex_root/tools/xvfb.sh"
+  # A display for each lane: a window that one lane shows never takes the focus from another's.
+  local lane main_display=$DISPLAY main_xvfb=${zarvex_xvfb_pid:-}
+  for lane in "${zarvex_lanes[@]}"; do
+    unset DISPLAY zarvex_xvfb_pid
+    if source "$zarvex_root/tools/xvfb.sh"; then
+      export "ZARVEX_DISPLAY_$lane=$DISPLAY"
+      zarvex_lane_xvfbs+=("$zarvex_xvfb_pid")
+    fi
+  done
+  export DISPLAY=$main_display
+  zarvex_xvfb_pid=$main_xvfb
   zarvex_prefix_ready
   # Fails when a server already runs for this prefix; that one then serves the session.
   wineserver -p 2>/dev/null || true
-  # The screen at 96 DPI, as the window tests expect, whatever a killed run left set (Wine reads
-  # both the user's and the hardware profile's setting). This also starts Wine's services.
+  zarvex_prefix_settings
+  # Each lane that has its prefix likewise: a server for the session, and the same settings.
+  for lane in "${zarvex_lanes[@]}"; do
+    [ -f "$zarvex_lane_root/$lane/wineprefix/system.reg" ] || continue
+    (
+      export WINEPREFIX="$zarvex_lane_root/$lane/wineprefix" HOME="$zarvex_lane_root/$lane/wine-home"
+      lane_display="ZARVEX_DISPLAY_$lane"
+      export DISPLAY="${!lane_display:-$DISPLAY}"
+      mkdir -p "$HOME/.local/share/Trash/files" "$HOME/.local/share/Trash/info"
+      zarvex_prefix_ready
+      wineserver -p 2>/dev/null || true
+      zarvex_prefix_settings
+    )
+  done
+}
+
+# What every test session sets in a prefix, whatever a killed run left there.
+zarvex_prefix_settings() {
+  # The screen at 96 DPI, as the window tests expect (Wine reads both the user's and the hardware
+  # profile's setting). This also starts Wine's services.
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 </dev/null || true
   wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
     /t REG_DWORD /d 96 /f >/dev/null 2>&1 </dev/null || true
-  # No WinInet proxy: a product32 run that was killed in this prefix (as an older layout ran it)
-  # leaves its loopback proxy set, and every HTTP test after it would ask a proxy that is gone.
+  # No WinInet proxy: a product32 run that was killed in a prefix leaves its loopback proxy set,
+  # and every HTTP test after it would ask a proxy that is gone.
   wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings' /v ProxyEnable \
     /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null || true
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "files/folders.h"
 #include "scan/scan_report.h"
 #include "support/failing_write.h"
+#include "support/json_reader.h"
 #include "support/planting.h"
 #include "support/rogue_planting.h"
 #include "support/test_paths.h"
@@ -376,6 +378,25 @@ TEST(CommandLineScanReport, SwitchesLineCanBeTypedAgain) {
     ASSERT_GE(lines.size(), 5u);
     ASSERT_EQ(lines[4].rfind("Switches: ", 0), 0u) << lines[4];
     EXPECT_EQ(SplitAgain(FromUtf8(lines[4].substr(10))), arguments) << lines[4];
+}
+
+// A refused command line still writes its report in the format asked for: no scan ran, the error
+// says why, and the exit code is 3.
+TEST(CommandLineScanReport, ARefusedCommandLineWritesItsJsonReport) {
+    ScratchFolder scratch("command-line-refused-json");
+    const QuietRun run = RunQuiet(scratch, L"/format json /options 1,8", "refused.json");
+    EXPECT_EQ(run.exitCode, 3u);
+    std::string error;
+    const std::unique_ptr<JsonValue> document = ParseJson(run.report, &error);
+    ASSERT_TRUE(document) << error << "\n" << run.report;
+    const JsonValue& json = *document;
+    EXPECT_FALSE(json["scanned"].boolean);
+    ASSERT_EQ(json["errors"].items.size(), 1u) << run.report;
+    EXPECT_EQ(json["errors"].items[0].text,
+              L"Unknown option \"8\" in /options: give numbers from 1 to 7, separated by commas, or none.");
+    EXPECT_TRUE(json["results"].items.empty());
+    EXPECT_TRUE(json["productResults"].items.empty());
+    EXPECT_EQ(json["exitCode"].number, 3);
 }
 
 // A report that cannot be written after a scan in the window: the box says so, the program ends

@@ -17,6 +17,7 @@
 #include "catalogue/catalogue_identity.h"
 #include "cli/command_line.h"
 #include "cli/command_line_run.h"
+#include "cli/usage.h"
 #include "files/folders.h"
 #include "scan/scan_report.h"
 #include "support/failing_write.h"
@@ -356,6 +357,18 @@ TEST(CommandLineText, JoinedArgumentsSplitBackAsGiven) {
         EXPECT_EQ(SplitAgain(joined), arguments) << ToUtf8(joined);
     }
     EXPECT_EQ(JoinArguments({L"/scan", L"/quiet"}), L"/scan /quiet") << "plain arguments stay as typed";
+}
+
+// The box /? shows: every switch one a line in the words the user guide and the reference use
+// (tools/check-docs.py holds them to it), a pointer to the user guide, and the catalogue's identity.
+TEST(CommandLineText, UsageListsEverySwitchPointsAtTheUserGuideAndEndsWithTheIdentity) {
+    const std::wstring text = UsageText();
+    for (const wchar_t* line : {L"\r\n/scan - ", L"\r\n/detect - ", L"\r\n/allusers - ", L"\r\n/offline FOLDER - ",
+                                L"\r\n/quiet - ", L"\r\n/noupdate - ", L"\r\n/report FILE - ", L"\r\n/format text|json - ",
+                                L"\r\n/options LIST - ", L"\r\n/products LIST - ", L"\r\n/? - "})
+        EXPECT_NE(text.find(line), std::wstring::npos) << ToUtf8(line);
+    EXPECT_NE(text.find(L"\r\nReadMe.txt, beside the program, has the details.\r\n"), std::wstring::npos);
+    EXPECT_EQ(text.substr(text.rfind(L"\r\n") + 2), L"Catalogue: " + FromAnsi(CatalogueIdentity()));
 }
 
 // The "Switches:" line can be typed again: a report path with blanks and a list with blanks come

@@ -5,7 +5,9 @@
   for word in docs/command-line.md and in the user guide (assets/ReadMe.txt), so that neither
   holds a second version of it;
 - the front page (README.md) stays a front page, at most 70 lines;
-- every link between the pages reaches a file there, and a heading in it where it names one.
+- every link between the pages reaches a file there, and a heading in it where it names one;
+- the files shipped as Windows text (the user guide, Version.ini) have CR LF line ends only, as
+  the read-me box and Notepad need them.
 
     tools/check-docs.py [source-folder]
 
@@ -83,6 +85,11 @@ def main():
                 faults.append(f'{name}: links to {target}, which is not there')
             elif anchor and reached.suffix == '.md' and anchor not in anchors(reached.read_text(encoding='utf-8')):
                 faults.append(f'{name}: links to {target}, a heading that is not there')
+
+    for name in ['assets/ReadMe.txt', 'assets/Version.ini']:
+        data = (root / name).read_bytes()
+        if data.count(b'\n') != data.count(b'\r\n') or data.count(b'\r') != data.count(b'\r\n'):
+            faults.append(f'{name}: a line end that is not CR LF')
 
     for fault in faults:
         print(fault)

@@ -2,8 +2,8 @@
 """Checks that the documents keep one wording and hold together:
 
 - each switch's and exit code's short text in the usage text (/?, src/cli/usage.cpp) stands word
-  for word in docs/command-line.md and in the user guide (assets/ReadMe.txt), so that neither
-  holds a second version of it;
+  for word in docs/command-line.md and in the user guide (assets/ReadMe.txt), and each exit
+  code's on the front page, so that none holds a second version of it;
 - the front page (README.md) stays a front page, at most 70 lines;
 - every link between the pages reaches a file there, and a heading in it where it names one;
 - the files shipped as Windows text (the user guide, Version.ini) have CR LF line ends only, as
@@ -64,10 +64,11 @@ def main():
     texts = short_texts(usage_lines((root / 'src/cli/usage.cpp').read_text(encoding='utf-8')))
     if len(texts) < 15:
         faults.append(f'src/cli/usage.cpp: only {len(texts)} switches and exit codes found')
-    for name in ['docs/command-line.md', 'assets/ReadMe.txt']:
+    # The front page shows the exit codes only.
+    for name, which in [('docs/command-line.md', ''), ('assets/ReadMe.txt', ''), ('README.md', 'exit code')]:
         document = plain((root / name).read_text(encoding='utf-8'))
         for what, text in texts:
-            if plain(text) not in document:
+            if what.startswith(which) and plain(text) not in document:
                 faults.append(f'{name}: does not say what /? says of {what}: "{text}"')
 
     readme = (root / 'README.md').read_text(encoding='utf-8')

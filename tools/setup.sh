@@ -8,7 +8,9 @@ deps="$here/.deps"
 packages=(wine wine32:i386 wine64 gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix
           binutils-mingw-w64-i686 gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
           binutils-mingw-w64-x86-64 libz-mingw-w64-dev googletest cmake nasm xvfb xauth
-          fonts-wine dpkg-dev zip unzip python3 gzip curl)
+          fonts-wine dpkg-dev zip unzip python3 gzip curl
+          # the check of the JSON reports against docs/report.schema.json (draft 2020-12 since 4.0)
+          python3-jsonschema)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -44,6 +44,8 @@ std::wstring UsageText() {
         L"report could not be written\r\n"
         L"With /detect: 0 - nothing found, 2 - something found (it remains)\r\n"
         L"\r\n"
+        L"ReadMe.txt, beside the program, has the details.\r\n"
+        L"\r\n"
         L"Catalogue: ";
     text += FromAnsi(CatalogueIdentity());
     return text;

@@ -2,7 +2,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
+
+#include <gtest/gtest.h>
 
 #include "base/handles.h"
 #include "base/text_codes.h"
@@ -314,6 +317,22 @@ DWORD ProgramsStartedIn(HANDLE job) {
 
 }  // namespace
 
+namespace {
+
+// Every JSON report a test makes is kept, named by the test, in the prefix's C:\zarvex\reports:
+// the schema check after the tests (tools/check-report.py) reads real reports of every kind.
+void KeepJsonReport(const std::string& bytes, const std::string& reportName) {
+    if (bytes.empty() || !reportName.ends_with(".json")) return;
+    const std::string folder = "C:\\zarvex\\reports";
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() + "-" + reportName : reportName;
+    std::replace(name.begin(), name.end(), '/', '-');  // a parameterised test's name
+    CreateDirectoryA(folder.c_str(), nullptr);
+    WriteFileBytes(folder + "\\" + name, bytes);
+}
+
+}  // namespace
+
 QuietRun RunQuiet(const ScratchFolder& scratch, const std::wstring& switches, const char* reportName) {
     const std::wstring report = FromAnsi(scratch.Path()) + L"\\" + FromAnsi(reportName);
     DeleteFileW(report.c_str());
@@ -327,6 +346,7 @@ QuietRun RunQuiet(const ScratchFolder& scratch, const std::wstring& switches, co
     if (!program.Started() || WaitForSingleObject(program.Process(), 300000) != WAIT_OBJECT_0) return run;
     run.exitCode = program.ExitCode();
     run.report = WideFileBytes(report);
+    KeepJsonReport(run.report, reportName);
     run.programsStarted = ProgramsStartedIn(job.get());
     return run;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,9 +17,11 @@
 #include "catalogue/catalogue_identity.h"
 #include "cli/command_line.h"
 #include "cli/command_line_run.h"
+#include "cli/usage.h"
 #include "files/folders.h"
 #include "scan/scan_report.h"
 #include "support/failing_write.h"
+#include "support/json_reader.h"
 #include "support/planting.h"
 #include "support/rogue_planting.h"
 #include "support/test_paths.h"
@@ -356,6 +359,18 @@ TEST(CommandLineText, JoinedArgumentsSplitBackAsGiven) {
     EXPECT_EQ(JoinArguments({L"/scan", L"/quiet"}), L"/scan /quiet") << "plain arguments stay as typed";
 }
 
+// The box /? shows: every switch one a line in the words the user guide and the reference use
+// (tools/check-docs.py holds them to it), a pointer to the user guide, and the catalogue's identity.
+TEST(CommandLineText, UsageListsEverySwitchPointsAtTheUserGuideAndEndsWithTheIdentity) {
+    const std::wstring text = UsageText();
+    for (const wchar_t* line : {L"\r\n/scan - ", L"\r\n/detect - ", L"\r\n/allusers - ", L"\r\n/offline FOLDER - ",
+                                L"\r\n/quiet - ", L"\r\n/noupdate - ", L"\r\n/report FILE - ", L"\r\n/format text|json - ",
+                                L"\r\n/options LIST - ", L"\r\n/products LIST - ", L"\r\n/? - "})
+        EXPECT_NE(text.find(line), std::wstring::npos) << ToUtf8(line);
+    EXPECT_NE(text.find(L"\r\nReadMe.txt, beside the program, has the details.\r\n"), std::wstring::npos);
+    EXPECT_EQ(text.substr(text.rfind(L"\r\n") + 2), L"Catalogue: " + FromAnsi(CatalogueIdentity()));
+}
+
 // The "Switches:" line can be typed again: a report path with blanks and a list with blanks come
 // back from it as they were given.
 TEST(CommandLineScanReport, SwitchesLineCanBeTypedAgain) {
@@ -376,6 +391,25 @@ TEST(CommandLineScanReport, SwitchesLineCanBeTypedAgain) {
     ASSERT_GE(lines.size(), 5u);
     ASSERT_EQ(lines[4].rfind("Switches: ", 0), 0u) << lines[4];
     EXPECT_EQ(SplitAgain(FromUtf8(lines[4].substr(10))), arguments) << lines[4];
+}
+
+// A refused command line still writes its report in the format asked for: no scan ran, the error
+// says why, and the exit code is 3.
+TEST(CommandLineScanReport, ARefusedCommandLineWritesItsJsonReport) {
+    ScratchFolder scratch("command-line-refused-json");
+    const QuietRun run = RunQuiet(scratch, L"/format json /options 1,8", "refused.json");
+    EXPECT_EQ(run.exitCode, 3u);
+    std::string error;
+    const std::unique_ptr<JsonValue> document = ParseJson(run.report, &error);
+    ASSERT_TRUE(document) << error << "\n" << run.report;
+    const JsonValue& json = *document;
+    EXPECT_FALSE(json["scanned"].boolean);
+    ASSERT_EQ(json["errors"].items.size(), 1u) << run.report;
+    EXPECT_EQ(json["errors"].items[0].text,
+              L"Unknown option \"8\" in /options: give numbers from 1 to 7, separated by commas, or none.");
+    EXPECT_TRUE(json["results"].items.empty());
+    EXPECT_TRUE(json["productResults"].items.empty());
+    EXPECT_EQ(json["exitCode"].number, 3);
 }
 
 // A report that cannot be written after a scan in the window: the box says so, the program ends

@@ -60,9 +60,12 @@ def main():
     validator = validator_for(arguments.schema)
 
     files = []
-    for path in map(pathlib.Path, arguments.paths):
-        files += sorted(path.glob("*.json")) if path.is_dir() else [path]
     faults = []
+    for path in map(pathlib.Path, arguments.paths):
+        if not path.exists():
+            faults.append(f"{path}: not there")
+            continue
+        files += sorted(path.glob("*.json")) if path.is_dir() else [path]
     seen = set()
     for path in files:
         # No byte order mark: json.loads refuses one, as a strict reader would.

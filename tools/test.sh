@@ -41,7 +41,7 @@ else
   else
     echo "test: this kernel runs no 32-bit processes; testing a 64-bit build beside the 32-bit product"
   fi
-  cmake --build --preset mingw --target Zarvex zarvex-catalogue
+  cmake --build --preset mingw --target Zarvex
   cmake --preset mingw-x64 >/dev/null
   cmake --build --preset mingw-x64
   preset=mingw-x64

@@ -70,8 +70,8 @@ void TIEHTTP::PublishProgress(RequestState& state, const RequestTurns& turns) {
     Status_ = turns.status;
 }
 
-// What the worker recorded so far. Taken before a time-out or abort closes the session, so the
-// failures that closing causes in a late worker are never reported as the request's own.
+// What the worker recorded so far. Taken when a time-out or abort ends the wait, so the failures
+// a late worker meets afterwards are never reported as the request's own.
 void TIEHTTP::TakeOutcome(RequestState& state) {
     std::lock_guard<std::mutex> hold(state.outcomeLock);
     ErrorCode_ = static_cast<int>(state.errorCode);
@@ -126,14 +126,12 @@ bool TIEHTTP::WaitTurn(RequestState& state, RequestTurns& turns) {
     if (AbortRequested.exchange(false)) {
         state.abortRequested.store(true);
         TakeOutcome(state);
-        CloseSessionHandle(state);
         Status_ = turns.status = kStatusAborted;
         return true;
     }
     if (PastDeadline(state, Timeout > 0)) {
         state.timedOut.store(true);
         TakeOutcome(state);
-        CloseSessionHandle(state);
         Status_ = turns.status = kStatusTimedOut;
         return true;
     }
@@ -198,12 +196,12 @@ void TIEHTTP::Execute() {
     MultipartVariables_.clear();
     if (MultipartPOST_) RequestBody_.clear();
     --RequestInProgress_;
-    // Nothing of a request outlives Execute: a time-out, an abort or a failure here (an event that
-    // raised, say) closes what the worker may still be reading from.
-    if (state && (failure || state->timedOut.load() || state->abortRequested.load())) {
-        if (failure && !state->workerDone.load()) state->abortRequested.store(true);
-        CloseRequestHandles(*state);
-    }
+    // A failure here (an event that raised, say) stops the worker as an abort does. Its handles
+    // are its own to close: closing them from this thread while it is inside the library made the
+    // library call through an object it had freed (seen under Wine, in the abort cycles). The
+    // worker sees the stop after its current call, which the request's own time-outs bound, and
+    // starts nothing more.
+    if (state && failure && !state->workerDone.load()) state->abortRequested.store(true);
     if (failure) {
         ResponseBody_.clear();
         ResponseLines_.clear();

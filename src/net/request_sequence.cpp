@@ -15,21 +15,16 @@ constexpr DWORD kFirstHeaderBufferBytes = 16 * 1024;
 // Headers past this are no answer the program can use; a hostile server could send them forever.
 constexpr DWORD kMaxHeaderBytes = 256 * 1024;
 
-// Stores a freshly opened handle; when the caller closed the request meanwhile, the handle
-// is closed at once and the request goes no further.
-bool Keep(RequestState& state, std::atomic<HINTERNET>& slot, HINTERNET handle) {
-    slot.store(handle);
-    if (state.handlesClosed.load()) {
-        HINTERNET mine = slot.exchange(nullptr);
-        if (mine) InternetCloseHandle(mine);
-        return false;
-    }
-    return true;
+// Stores a freshly opened handle, to be closed at the end; false when the request was stopped
+// meanwhile, so that it goes no further.
+bool Keep(RequestState& state, HINTERNET& slot, HINTERNET handle) {
+    slot = handle;
+    return !Stopped(state);
 }
 
-void CloseSlot(std::atomic<HINTERNET>& slot) {
-    HINTERNET handle = slot.exchange(nullptr);
-    if (handle) InternetCloseHandle(handle);
+void CloseSlot(HINTERNET& slot) {
+    if (slot) InternetCloseHandle(slot);
+    slot = nullptr;
 }
 
 uint32_t ParseDecimal(const std::string& text) {
@@ -53,10 +48,7 @@ void ResetDeadline(RequestState& state) {
 
 bool Stopped(const RequestState& state) { return state.timedOut.load() || state.abortRequested.load(); }
 
-void CloseSessionHandle(RequestState& state) { CloseSlot(state.session); }
-
 void CloseRequestHandles(RequestState& state) {
-    if (state.handlesClosed.exchange(true)) return;
     CloseSlot(state.request);
     CloseSlot(state.connection);
     CloseSlot(state.session);

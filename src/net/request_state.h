@@ -2,7 +2,7 @@
 // One request's own record: the settings taken when it started, its Internet handles, its
 // wake event and its results. The worker holds a reference until it ends, so a worker that is
 // still inside the Internet library after a time-out or abort only ever touches its own record,
-// never the component or a later request.
+// never the component or a later request. Only the worker opens and closes the handles.
 #include <windows.h>
 #include <wininet.h>
 
@@ -40,9 +40,8 @@ struct RequestState {
     RequestSettings settings;
     UniqueHandle wakeEvent;
 
-    // Closed once, by whichever thread takes each one first.
-    std::atomic<HINTERNET> session{nullptr}, connection{nullptr}, request{nullptr};
-    std::atomic<bool> handlesClosed{false};
+    // Opened and closed by the worker alone.
+    HINTERNET session = nullptr, connection = nullptr, request = nullptr;
 
     std::atomic<bool> timedOut{false}, abortRequested{false};
     std::atomic<bool> headersReady{false}, workerDone{false};
@@ -92,7 +91,5 @@ bool CollectResponseHeaders(RequestState& state, HINTERNET request);
 void ReadResponse(RequestState& state, HINTERNET request, int64_t announced, DWORD& error);
 void ResetDeadline(RequestState& state);
 bool Stopped(const RequestState& state);
-// Either thread; acts once.
+// On the worker, at its end.
 void CloseRequestHandles(RequestState& state);
-// Closes just the session, which makes a pending library call of the worker fail.
-void CloseSessionHandle(RequestState& state);

@@ -102,6 +102,24 @@ TEST(Hostile, DamagedOrOversizedAnswersAreNeverTakenAsGood) {
     }
 }
 
+// A body announced past the cap is refused before it is read, at once. The library keeps the
+// connection a while without reading, so the server that sends fast must still be able to stop:
+// before its connections stopped blocking in send, this case held its Stop until the watchdog.
+TEST(Hostile, AnswerAnnouncedPastTheCapIsRefusedAtOnceAndItsServerStops) {
+    LoopbackServer server({Answer(std::string(64u * 1024 * 1024, 'e'), {"Content-Length: 10000000000"})});
+    ASSERT_TRUE(server.Ready());
+    TIEHTTP http;
+    http.Timeout = 30;
+    http.MaxBodyBytes = 1000000;
+    const int64_t start = static_cast<int64_t>(GetTickCount64());
+    EXPECT_EQ(MessageOf([&] { http.ExecuteURL(server.Url(L"/")); }),
+              "http error: Response body larger than 1000000 bytes");
+    EXPECT_EQ(http.Status(), TIEHTTP::kStatusNormal);
+    WaitForWorkers();
+    server.Stop();
+    EXPECT_LE(static_cast<int64_t>(GetTickCount64()) - start, 20000) << "far before the 30 s time-out";
+}
+
 // A server that sends a cut gzip file with a right HTTP length: the start it holds is never
 // taken as the text, with Content-Encoding or by the signature.
 TEST(Hostile, GzipCutShortGivesNothingNotItsStart) {

@@ -132,6 +132,14 @@ void LoopbackServer::Stop() {
     if (listener_ != INVALID_SOCKET) closesocket(listener_);
     listener_ = INVALID_SOCKET;
     WaitUntilIdle();
+    // Joined, not only counted: a connection's thread still leaving its last lock must be through
+    // before the server it uses is gone.
+    std::vector<std::thread> connections;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        connections.swap(connections_);
+    }
+    for (std::thread& connection : connections) connection.join();
 }
 
 void LoopbackServer::AcceptLoop() {
@@ -150,7 +158,8 @@ void LoopbackServer::AcceptLoop() {
             ++active_;
         }
         ScriptedResponse response = script_[std::min(index, script_.size() - 1)];
-        std::thread([this, client, index, response] { Serve(client, index, response); }).detach();
+        std::lock_guard<std::mutex> hold(lock_);
+        connections_.emplace_back([this, client, index, response] { Serve(client, index, response); });
     }
 }
 

@@ -66,6 +66,7 @@ private:
     SOCKET listener_ = INVALID_SOCKET;
     unsigned short port_ = 0;
     std::thread acceptor_;
+    std::vector<std::thread> connections_;  // one for each connection, joined by Stop
     std::atomic<bool> stopping_{false};
 
     mutable std::mutex lock_;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -56,6 +57,51 @@ class CaseListener : public testing::EmptyTestEventListener {
     TerminateProcess(GetCurrentProcess(), 3);
     std::abort();
 }
+// Where an address lies: its module and the offset in it, or the address alone.
+std::string Located(const void* address) {
+    char text[MAX_PATH + 40];
+    HMODULE module = nullptr;
+    char path[MAX_PATH] = {};
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<const char*>(address), &module) &&
+        GetModuleFileNameA(module, path, MAX_PATH)) {
+        const char* name = std::strrchr(path, '\\');
+        std::snprintf(text, sizeof(text), "%s+0x%llx", name ? name + 1 : path,
+                      static_cast<unsigned long long>(static_cast<const char*>(address) -
+                                                      reinterpret_cast<const char*>(module)));
+    } else {
+        std::snprintf(text, sizeof(text), "%p", address);
+    }
+    return text;
+}
+
+// A crash names its case and where it happened, and ends the program at once: left to the
+// system, Wine starts its debugger, which can wait for ever, and the entry ends in silence.
+LONG WINAPI ReportCrash(EXCEPTION_POINTERS* pointers) {
+    std::string name;
+    {
+        Watch& watch = TheWatch();
+        if (watch.lock.try_lock()) {
+            name = watch.runningCase;
+            watch.lock.unlock();
+        }
+    }
+    const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
+    std::fprintf(stderr, "\ncrash: %s: exception 0x%08lx at %s on thread %lu\n",
+                 name.empty() ? "(between cases)" : name.c_str(), static_cast<unsigned long>(record.ExceptionCode),
+                 Located(record.ExceptionAddress).c_str(), static_cast<unsigned long>(GetCurrentThreadId()));
+    if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2)
+        std::fprintf(stderr, "crash: %s access to %p\n",
+                     record.ExceptionInformation[0] == 8 ? "execute" : record.ExceptionInformation[0] ? "write" : "read",
+                     reinterpret_cast<void*>(record.ExceptionInformation[1]));
+    void* frames[32];
+    const USHORT count = RtlCaptureStackBackTrace(0, 32, frames, nullptr);
+    for (USHORT i = 0; i < count; ++i) std::fprintf(stderr, "crash:   %s\n", Located(frames[i]).c_str());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 4);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
 }  // namespace
 
 WaitNote::WaitNote(std::string what) {
@@ -72,6 +118,7 @@ WaitNote::~WaitNote() {
 }
 
 void StartCaseWatchdog(int boundSeconds) {
+    SetUnhandledExceptionFilter(ReportCrash);
     if (boundSeconds <= 0) return;
     testing::UnitTest::GetInstance()->listeners().Append(new CaseListener);
     std::thread([boundSeconds] {

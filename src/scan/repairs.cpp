@@ -638,13 +638,6 @@ bool Nonzero(const RegistryValueData& data) {
 
 }  // namespace
 
-std::wstring ProgramOfCommand(const std::wstring& command) {
-    const std::vector<std::wstring> programs = ProgramsOfCommand(command);
-    return programs.empty() ? std::wstring() : programs.front();
-}
-
-bool ProgramIsGone(const std::wstring& program) { return MissingFile(program); }
-
 DeletedPrograms ProgramsOf(const RogueEntry& entry) {
     DeletedPrograms deleted;
     for (const DetectCheck& check : entry.checks)

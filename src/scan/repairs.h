@@ -54,10 +54,5 @@ std::vector<SettingNotice> LookAtSettings(bool repair, const Acting& acting);
 // A "Notice: " line's text: what, where, whose and what it holds, and what became of it.
 std::wstring SettingNoticeText(const SettingNotice& notice);
 
-// Judged on its own, for the tests: the program a command starts (its first part, quoted or not,
-// variables filled in from the Windows folder); empty when it names none ("%1").
-std::wstring ProgramOfCommand(const std::wstring& command);
-// Whether a program is proven gone: a full path on the system drive, no link on the way, not there.
-bool ProgramIsGone(const std::wstring& program);
-// Whether a Registry.pol file's bytes set that value of that key.
+// Whether a Registry.pol file's bytes (local Group Policy's) set that value of that key.
 bool PolicyFileSets(const std::string& bytes, const std::wstring& keyPath, const std::wstring& name);

@@ -21,6 +21,7 @@
 #include "files/folders.h"
 #include "scan/repairs.h"
 #include "scan/scan.h"
+#include "support/json_reader.h"
 #include "support/offline_windows.h"
 #include "support/planting.h"
 #include "support/rogue_planting.h"
@@ -434,6 +435,18 @@ TEST(Repair, SettingsAreNoticedAndSetBackOnlyWithRepair) {
         EXPECT_NE(text.find("Notice: loopback proxy HKCU\\" + internet + "\\ProxyEnable = 1 (ProxyServer http=127.0.0.1:5555)"),
                   std::string::npos)
             << text;
+        // The JSON report has an array of its own for them.
+        const std::wstring json = FromAnsi(scratch.Path()) + L"\\report.json";
+        ReportScanEnd(ParseCommandLine({L"/scan", L"/quiet", L"/report", json, L"/format", L"json"}), none, asked);
+        std::string error;
+        const std::unique_ptr<JsonValue> document = ParseJson(WideFileBytes(json), &error);
+        ASSERT_TRUE(document) << error;
+        std::vector<std::wstring> settings;
+        for (const JsonValue& notice : (*document)["notices"].items)
+            if (notice["user"].text != L"machine") settings.push_back(notice["setting"].text + L" " + notice["name"].text);
+        EXPECT_EQ(settings, (std::vector<std::wstring>{L"policy lock DisableTaskMgr", L"loopback proxy ProxyEnable"}));
+        EXPECT_EQ((*document)["repairs"].type, JsonValue::Type::Array);
+        EXPECT_EQ((*document)["repairSettings"].type, JsonValue::Type::Bool);
     }
 
     // /repair sets them back.

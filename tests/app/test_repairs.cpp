@@ -25,6 +25,7 @@
 #include "support/offline_windows.h"
 #include "support/planting.h"
 #include "support/rogue_planting.h"
+#include "support/scan_window.h"
 #include "support/second_user.h"
 #include "support/test_paths.h"
 #include "support/test_registry.h"
@@ -489,4 +490,21 @@ TEST(Repair, SettingsAreNoticedAndSetBackOnlyWithRepair) {
     ASSERT_NE(noticeOf(ruled, "DisableTaskMgr"), nullptr);
     EXPECT_EQ(ToAnsi(noticeOf(ruled, "DisableTaskMgr")->object.reason), kRefusedGroupPolicy);
     EXPECT_EQ(Data(HKEY_CURRENT_USER, internet, "ProxyEnable", 0), "0");
+}
+
+// The window: one row for the repairs, with a caption of its own, under the products'.
+TEST(Repair, TheWindowShowsOneRowForTheRepairsUnderTheProducts) {
+    ScanWindow scan;
+    ASSERT_TRUE(scan.Created());
+    scan.TickAllProducts(false);
+    scan.TickProduct(5, true);  // Ultra Antivirus 2009
+    Planting planting;
+    const std::vector<const WaiterProcess*> programs = PlantDetectedTraces(EntryAtIndex(5), planting);
+    ASSERT_FALSE(programs.empty());
+    const std::string key = std::string(kImageOptions) + "\\zarvex-window.exe";
+    Kept kept(HKEY_LOCAL_MACHINE, key, "Debugger", k64);
+    ASSERT_TRUE(SetStringValue(HKEY_LOCAL_MACHINE, key, "Debugger", "\"" + programs.front()->Path() + "\"", k64));
+    scan.ClickScan();
+    EXPECT_EQ(scan.Rows(), (ScanRows{{"Ultra AV 2009", "REMOVED"}, {kRepairsSectionName, "Set back: 1"}}));
+    EXPECT_EQ(Data(HKEY_LOCAL_MACHINE, key, "Debugger", k64), kNone);
 }

@@ -15,6 +15,7 @@ WindowScanFromCommandLine::WindowScanFromCommandLine(const CommandLine& line, TF
     // Shown on the Scan page before any scan starts, by a click or by /scan.
     if (line_.detect) form_.SetDetectOnly(true);
     if (line_.allUsers) form_.SetCleanEveryUser(true);
+    if (line_.repair) form_.SetRepairSettings(true);
     if (!line_.offlineRoot.empty()) form_.SetOfflineRoot(line_.offlineRoot);
     if (!line_.scan) return;
     form_.SetChoices(CommandLineChoices(line_, form_.Choices()));

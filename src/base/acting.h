@@ -16,7 +16,8 @@
 
 enum class Carry { Remove, Plan };
 
-enum class ObjectKind { Process, File, Folder, Key, Value, Program, RecycleBin };
+// Setting: a value set back to Windows' own data (scan/repairs.h), not deleted.
+enum class ObjectKind { Process, File, Folder, Key, Value, Program, RecycleBin, Setting };
 
 enum class Outcome {
     Planned,   // a plan: the removal would act on it
@@ -41,6 +42,10 @@ struct ActedObject {
     std::wstring userSid;
     std::wstring userName;
     std::wstring view;
+    // A repair (scan/repairs.h): the data before and the data it is set back to (empty for a value
+    // or key deleted). Empty for every other object.
+    std::wstring oldData;
+    std::wstring newData;
 };
 
 // The path a record names for a file, folder or program. A 32-bit program on 64-bit Windows reaches

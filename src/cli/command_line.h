@@ -3,7 +3,7 @@
 // and the report of a scan it started. Uses the error box of ui and the scan below it.
 //
 // The program's switches, Windows style: "/" or "-", any case.
-//   /scan /detect /allusers /offline FOLDER /quiet /noupdate /report FILE /format text|json /options LIST /products LIST /?
+//   /scan /detect /allusers /repair /offline FOLDER /quiet /noupdate /report FILE /format text|json /options LIST /products LIST /?
 #include <array>
 #include <string>
 #include <vector>
@@ -16,6 +16,7 @@ struct CommandLine {
     bool noUpdate = false;
     bool detect = false;           // look, plan and change nothing
     bool allUsers = false;         // the cleaning options clean every user's folders too
+    bool repair = false;           // policy locks and loopback proxies are set back too
     std::wstring offlineRoot;      // /offline FOLDER: a Windows that is not running; empty: none
     bool usage = false;            // /?
     std::wstring reportPath;       // empty: no report

@@ -76,6 +76,7 @@ ScanChoices CommandLineChoices(const CommandLine& line, ScanChoices usual) {
     for (int i = 0; i < kProductCount && line.productsGiven; ++i) usual.products[i] = line.products[static_cast<size_t>(i)];
     usual.detectOnly = usual.detectOnly || line.detect;
     usual.cleanEveryUser = usual.cleanEveryUser || line.allUsers;
+    usual.repairSettings = usual.repairSettings || line.repair;
     if (!line.offlineRoot.empty()) usual.offlineRoot = line.offlineRoot;
     return usual;
 }
@@ -115,6 +116,8 @@ ExitCode ReportScanEnd(const CommandLine& line, const ScanChoices& choices, cons
             .emplace_back(row.exactLabel.empty() ? FromAnsi(row.label) : row.exactLabel, FromAnsi(row.status));
     for (const std::string& notice : outcome.notices) report.notices.push_back(FromAnsi(notice));
     for (const std::string& what : outcome.tidied) report.tidied.push_back(FromAnsi(what));
+    report.repairSettings = choices.repairSettings;
+    report.settingNotices = outcome.settingNotices;
     // A scan stopped part-way leaves unknown what it did not reach: never a success.
     report.error = outcome.stopped && outcome.error.empty() ? L"The scan was stopped before its end."
                                                              : FromAnsi(outcome.error);

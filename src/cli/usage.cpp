@@ -11,13 +11,15 @@
 std::wstring UsageText() {
     std::wstring text =
         L"Zarvex.exe [/scan [/quiet] [/report FILE [/format text|json]] [/options LIST] [/products LIST]] "
-        L"[/detect] [/allusers] [/offline FOLDER] [/noupdate]\r\n"
+        L"[/detect] [/allusers] [/repair] [/offline FOLDER] [/noupdate]\r\n"
         L"\r\n"
         L"/scan - scan at start, in the window, and end when the scan is done\r\n"
         L"/detect - look only: list what is found and every object removing it would touch, change "
         L"nothing\r\n"
         L"/allusers - run elevated: the options that clean a user's folders and MUICache clean every "
         L"user's, not only the running user's\r\n"
+        L"/repair - also set back the policy locks and loopback proxies the report notices, where no "
+        L"policy sets them and the machine is joined to no domain\r\n"
         L"/offline FOLDER - run elevated: scan the Windows that is not running on the disk at FOLDER "
         L"(D:\\, say) instead of this one\r\n"
         L"/quiet - with /scan: no window and no message box at all\r\n"

@@ -3,6 +3,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "base/counted_name.h"
@@ -391,4 +392,93 @@ bool RegDeleteValuePath(HKEY root, const std::string& valuePath) {
 
 bool RegDeleteKeyTree(HKEY root, const std::string& keyPath, bool recursive) {
     return DeleteRegistryKey(root, keyPath, recursive).deleted;
+}
+
+LONG ReadRegistryValue(HKEY root, const std::wstring& keyPath, const std::wstring& name, RegistryValueData& data) {
+    OpenedKey key;
+    LONG status = OpenKeyStatus(root, keyPath, KEY_QUERY_VALUE, key);
+    if (status != ERROR_SUCCESS) return status;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        DWORD size = 0;
+        status = RegQueryValueExW(key.handle, name.c_str(), nullptr, &data.type, nullptr, &size);
+        if (status != ERROR_SUCCESS) return status;
+        data.bytes.assign(size, 0);
+        status = RegQueryValueExW(key.handle, name.c_str(), nullptr, &data.type, data.bytes.data(), &size);
+        if (status == ERROR_MORE_DATA) continue;  // it grew meanwhile
+        if (status == ERROR_SUCCESS) data.bytes.resize(size);
+        return status;
+    }
+    return status;
+}
+
+std::wstring RegistryDataText(const RegistryValueData& data) {
+    if (data.type == REG_DWORD && data.bytes.size() == sizeof(DWORD)) {
+        DWORD number = 0;
+        memcpy(&number, data.bytes.data(), sizeof(number));
+        return std::to_wstring(number);
+    }
+    if (data.type != REG_SZ && data.type != REG_EXPAND_SZ) return {};
+    std::wstring text(data.bytes.size() / sizeof(wchar_t), L'\0');
+    if (!text.empty()) memcpy(text.data(), data.bytes.data(), text.size() * sizeof(wchar_t));
+    const std::size_t end = text.find(L'\0');
+    return end == std::wstring::npos ? text : text.substr(0, end);
+}
+
+LONG RegistrySubkeyNames(HKEY root, const std::wstring& keyPath, std::vector<std::wstring>& names) {
+    OpenedKey key;
+    LONG status = OpenKeyStatus(root, keyPath, KEY_ENUMERATE_SUB_KEYS, key);
+    if (status != ERROR_SUCCESS) return status;
+    std::vector<wchar_t> name(kNameBufferChars);
+    for (DWORD index = 0;; ++index) {
+        DWORD size = kNameBufferChars;
+        status = RegEnumKeyExW(key.handle, index, name.data(), &size, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+        if (status != ERROR_SUCCESS) return status;
+        names.emplace_back(name.data(), size);
+    }
+}
+
+std::wstring RegistryKeyIdentity(HKEY root, const std::wstring& keyPath) {
+    OpenedKey key;
+    if (OpenKeyStatus(root, keyPath, KEY_QUERY_VALUE, key) != ERROR_SUCCESS) return {};
+    std::wstring name = FullKeyName(key.handle);
+    if (!name.empty()) CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+    return name;
+}
+
+RegistryDeletion ChangeRegistryValue(HKEY root, const std::wstring& keyPath, const std::wstring& name,
+                                     const RegistryValueData* data, const ActedObject& object, const Acting& acting) {
+    OpenedKey held;
+    std::string refusal;
+    const LONG status = OpenKeyByParts(root, keyPath, KEY_SET_VALUE | KEY_QUERY_VALUE, held, refusal);
+    if (!refusal.empty()) return Refuse(acting, object, kRefusedKeyLinkInPath);
+    if (status != ERROR_SUCCESS) {
+        // A key we may not write is no absence: the caller knows the value is there.
+        acting.Record(object, IsMissing(status) ? Outcome::NotFound : Outcome::Failed,
+                      IsMissing(status) ? std::wstring() : SystemErrorReason(static_cast<DWORD>(status)));
+        return {};
+    }
+    return {acting.Perform(object,
+                           [&] {
+                               if (!data) return static_cast<DWORD>(RegDeleteValueW(held.handle, name.c_str()));
+                               return static_cast<DWORD>(RegSetValueExW(held.handle, name.c_str(), 0, data->type,
+                                                                        data->bytes.data(),
+                                                                        static_cast<DWORD>(data->bytes.size())));
+                           }),
+            {}};
+}
+
+RegistryDeletion RemoveRegistryKeyW(HKEY root, const std::wstring& keyPath, const ActedObject& object,
+                                    const Acting& acting) {
+    // The caller names the key: a user's own .exe key lies straight under his Classes.
+    if (keyPath.empty()) return Refuse(acting, object, kRefusedKeyUnderRoot);
+    OpenedKey held;
+    std::string refusal;
+    const LONG status = OpenKeyByParts(root, keyPath, KEY_ENUMERATE_SUB_KEYS | DELETE, held, refusal);
+    if (!refusal.empty()) return Refuse(acting, object, kRefusedKeyLinkInPath);
+    if (status != ERROR_SUCCESS) {
+        RecordUnreadable(acting, object, status);
+        return {};
+    }
+    return {acting.Perform(object, [&] { return static_cast<DWORD>(DeleteTree(held.handle)); }), {}};
 }

@@ -73,3 +73,29 @@ private:
 };
 // "HKCU", "HKLM", "HKCR" or "HKU" (or the scope's name for its root) and the path after it.
 std::wstring RegistryPathText(HKEY root, const std::wstring& path);
+
+// For setting Windows' own data back (scan/repairs.h): by exact wide names, in the scope's view.
+// A value's type and bytes as they are.
+struct RegistryValueData {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> bytes;
+};
+// ERROR_SUCCESS, or not there, or the system's error.
+LONG ReadRegistryValue(HKEY root, const std::wstring& keyPath, const std::wstring& name, RegistryValueData& data);
+// A string value's text up to its first NUL (REG_SZ, REG_EXPAND_SZ, unexpanded); a REG_DWORD as its
+// number in decimal; empty for anything else.
+std::wstring RegistryDataText(const RegistryValueData& data);
+// The names of the key's subkeys; ERROR_SUCCESS, not there, or the system's error.
+LONG RegistrySubkeyNames(HKEY root, const std::wstring& keyPath, std::vector<std::wstring>& names);
+// The key as the system knows it ("\REGISTRY\MACHINE\SOFTWARE\..."), so that one key reached by two
+// roads (a view that shares it, say) is acted on once; empty when it cannot be opened.
+std::wstring RegistryKeyIdentity(HKEY root, const std::wstring& keyPath);
+// The value set to data (or deleted, with data null), the key opened a part at a time as for a
+// deletion: a registry link on the way refuses it. Carried out or planned by acting and recorded
+// as object, whose path and name the caller fills in.
+RegistryDeletion ChangeRegistryValue(HKEY root, const std::wstring& keyPath, const std::wstring& name,
+                                     const RegistryValueData* data, const ActedObject& object, const Acting& acting);
+// The key with its subkeys, as RemoveKeyTree, by its exact wide path (one straight under a user's
+// Classes too: his own .exe key); object as above.
+RegistryDeletion RemoveRegistryKeyW(HKEY root, const std::wstring& keyPath, const ActedObject& object,
+                                    const Acting& acting);

@@ -16,6 +16,7 @@
 #include "files/folders.h"
 #include "processes/processes.h"
 #include "scan/cleaning_options.h"
+#include "scan/repairs.h"
 #include "scan/settings_items.h"
 #include "users/offline_installation.h"
 #include "users/user_hives.h"
@@ -27,6 +28,7 @@ const char kNotFoundResult[] = "Not found";
 const char kSkippedPrefix[] = "Skipped: ";
 const char kNothingFoundCaption[] = "No malicious software was found.";
 const char kSweepSectionName[] = "Trojan traces";
+const char kRepairsSectionName[] = "Windows settings the rogues changed";
 
 namespace {
 
@@ -72,6 +74,7 @@ public:
 
     void Run() {
         outcome_.detectOnly = choices_.detectOnly;
+        outcome_.repairSettings = choices_.repairSettings;
         if (!choices_.offlineRoot.empty()) return RunOffline();
         // Every user's hive stays loaded from here to the end of the walk, and no longer.
         outcome_.everyUser = RunsElevated();
@@ -140,7 +143,14 @@ private:
         if (Stopped()) return;
         progress_.Status(Planning() ? "Looking for trojan traces" : "Removing trojan traces");
         Sweep();
+        // What names a program that is gone is set back first; what names a product's program, just
+        // before that product's files go.
+        repairsPlace_ = AddSection({ScanSection::Kind::Repairs, 0, kRepairsSectionName});
+        progress_.Status(Planning() ? "Looking at the Windows settings rogues change" : "Setting back Windows settings");
+        Repairing([&] { NoteRepairFailures(RepairPointers({}, ActingFor(repairs_))); });
         WalkCatalogue();
+        if (!outcome_.stopped) Repairing([&] { LookAtSettingsOnce(); });
+        AddRepairRows();
         // A product that could not be looked for may be there: never "nothing found".
         if (outcome_.found == 0 && !outcome_.stopped && !unlooked_) Add({kNothingFoundCaption, "", false});
     }
@@ -265,6 +275,9 @@ private:
     std::string CarryOut(const RogueEntry& entry, std::size_t place) {
         // Until the removal is seen through, what was found is still there.
         outcome_.sections[place].result = Planning() ? kFoundStatus : kErrorOnRemoveStatus;
+        // A pointer to its program is set back before the program goes; one that cannot be keeps
+        // the product's files where they are.
+        if (!SetBackPointersTo(entry)) return kErrorOnRemoveStatus;
         SectionSink sink(progress_);
         Recorded(place, sink, [&] {
             progress_.Status(std::string(Planning() ? "Planning the removal of " : "Removing ") + entry.displayName);
@@ -285,6 +298,76 @@ private:
         const bool seen = DetectRogue(entry, {Carry::Plan, &looked});
         for (const ActedObject& object : looked.Objects()) stayed = stayed || object.outcome == Outcome::Failed;
         return stayed || seen ? kErrorOnRemoveStatus : kRemovedStatus;
+    }
+
+    // Runs a part that sets Windows settings back; what it reached goes into the repairs' section
+    // as soon as it returns or raises.
+    template <class Part>
+    void Repairing(Part&& part) {
+        auto flush = [&] {
+            for (ActedObject& object : repairs_.Take())
+                outcome_.sections[repairsPlace_].objects.push_back(std::move(object));
+        };
+        try {
+            part();
+        } catch (...) {
+            flush();
+            throw;
+        }
+        flush();
+    }
+
+    void NoteRepairFailures(const PointerPass& pass) {
+        for (const std::wstring& failure : pass.failures)
+            Notice("A Windows setting could not be set back: " + ToAnsi(failure));
+        for (const SettingNotice& reported : pass.reported) outcome_.settingNotices.push_back(reported);
+    }
+
+    // False when a pointer to the product's program could not be set back (never in a plan).
+    bool SetBackPointersTo(const RogueEntry& entry) {
+        const DeletedPrograms programs = ProgramsOf(entry);
+        if (programs.Empty()) return true;
+        PointerPass pass;
+        Repairing([&] { pass = RepairPointers(programs, ActingFor(repairs_)); });
+        for (const SettingNotice& reported : pass.reported) outcome_.settingNotices.push_back(reported);
+        if (pass.failures.empty() || Planning()) return true;
+        for (const std::wstring& failure : pass.failures)
+            Notice(std::string(entry.displayName) +
+                   ": its files were kept, as a Windows setting that starts its program could not be set back: " +
+                   ToAnsi(failure));
+        return false;
+    }
+
+    void LookAtSettingsOnce() {
+        for (SettingNotice& notice : LookAtSettings(choices_.repairSettings, ActingFor(repairs_)))
+            outcome_.settingNotices.push_back(std::move(notice));
+    }
+
+    // One row for the repairs, under the products, then one for each setting reported.
+    void AddRepairRows() {
+        int setBack = 0, left = 0;
+        for (const ActedObject& object : outcome_.sections[repairsPlace_].objects) {
+            if (object.outcome == Outcome::Done || object.outcome == Outcome::Planned) ++setBack;
+            if (object.outcome == Outcome::Failed || object.outcome == Outcome::Refused) ++left;
+        }
+        if (setBack + left > 0) {
+            std::string status = (Planning() ? "To set back: " : "Set back: ") + std::to_string(setBack);
+            if (left > 0) status += (Planning() ? ", left as they are: " : ", not set back: ") + std::to_string(left);
+            outcome_.sections[repairsPlace_].result = status;
+            Add({kRepairsSectionName, status, false});
+        }
+        for (const SettingNotice& notice : outcome_.settingNotices) {
+            const ActedObject& object = notice.object;
+            const std::wstring caption = notice.what + L": " + object.path + L"\\" +
+                                         (object.name.empty() ? std::wstring(L"(default)") : object.name) +
+                                         (object.userName.empty() ? L"" : L" (" + object.userName + L")");
+            const std::string status = object.outcome == Outcome::Planned ? std::string("To set back")
+                                       : object.outcome == Outcome::Done  ? std::string("Set back")
+                                       : object.outcome == Outcome::Failed
+                                           ? "Not set back: " + ToAnsi(object.reason)
+                                           : "Notice: " + ToAnsi(object.reason);
+            Add({ToAnsi(caption), status, false, false, caption});
+        }
     }
 
     // A check that failed for another reason than "not there" is told with its object.
@@ -329,6 +412,8 @@ private:
     ScanProgress& progress_;
     ScanOutcome& outcome_;
     bool unlooked_ = false;  // a product's check could not look
+    ObjectList repairs_;     // the repairs reached, until they go into their section
+    std::size_t repairsPlace_ = 0;
 };
 
 // Offline every status line names the Windows scanned, so the window's Scan page says it is not

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/acting.h"
+#include "scan/repairs.h"
 #include "scan/scan_choices.h"
 
 struct ScanRow {
@@ -21,9 +22,10 @@ struct ScanRow {
 };
 
 // One part of a scan and the objects it reached (base/acting.h), in the order reached: a
-// cleaning option, the trojan traces swept on every scan, or a product that was looked for.
+// cleaning option, the trojan traces swept on every scan, a product that was looked for, or the
+// Windows settings set back (scan/repairs.h).
 struct ScanSection {
-    enum class Kind { Option, Sweep, Product };
+    enum class Kind { Option, Sweep, Product, Repairs };
     Kind kind;
     int number = 0;      // Option: box N. Product: check-list index.
     std::string name;    // option caption, kSweepSectionName, product name
@@ -72,6 +74,9 @@ struct ScanOutcome {
     std::wstring offlineRoot;
     std::wstring offlineWindows;
     std::wstring offlineVersion;  // as its own hive names it; empty when it names none
+    // The settings reported (scan/repairs.h): policy locks, loopback proxies, browsers' commands.
+    std::vector<SettingNotice> settingNotices;
+    bool repairSettings = false;  // /repair asked them set back
 };
 
 extern const char kRemovedStatus[];
@@ -81,6 +86,7 @@ extern const char kNotFoundResult[];
 extern const char kSkippedPrefix[];
 extern const char kNothingFoundCaption[];
 extern const char kSweepSectionName[];
+extern const char kRepairsSectionName[];  // "Windows settings": the repairs' row and section
 
 // The whole scan on the calling thread: the BHO and Recycle Bin options, the disk cleaning, the
 // sweep, the catalogue walk and the nothing-found row. Run elevated, the sweep and the products'

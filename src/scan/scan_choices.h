@@ -14,4 +14,7 @@ struct ScanChoices {
     // The root of a Windows that is not running (/offline): the scan reaches that installation
     // alone (users/offline_installation.h). Empty: the running Windows.
     std::wstring offlineRoot;
+    // /repair: the settings that name no program (policy locks, a loopback proxy) are set back
+    // too, where no policy sets them and the machine is joined to no domain; otherwise reported.
+    bool repairSettings = false;
 };

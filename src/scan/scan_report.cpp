@@ -68,6 +68,7 @@ const wchar_t* ObjectKindText(ObjectKind kind) {
         case ObjectKind::Value: return L"value";
         case ObjectKind::Program: return L"program";
         case ObjectKind::RecycleBin: return L"recycle bin";
+        case ObjectKind::Setting: return L"setting";
     }
     return L"";
 }
@@ -85,19 +86,21 @@ const wchar_t* OutcomeText(ObjectKind kind, Outcome outcome) {
         case ObjectKind::Process: return L"ended";
         case ObjectKind::Program: return L"started";
         case ObjectKind::RecycleBin: return L"emptied";
+        case ObjectKind::Setting: return L"set back";
         default: return L"deleted";
     }
 }
 
 std::wstring SectionHeading(const ScanSection& section) {
-    const wchar_t* kind = section.kind == ScanSection::Kind::Option  ? L"Option: "
-                          : section.kind == ScanSection::Kind::Sweep ? L"Sweep: "
-                                                                     : L"Product: ";
+    const wchar_t* kind = section.kind == ScanSection::Kind::Option    ? L"Option: "
+                          : section.kind == ScanSection::Kind::Sweep   ? L"Sweep: "
+                          : section.kind == ScanSection::Kind::Repairs ? L"Repairs: "
+                                                                       : L"Product: ";
     return kind + FromAnsi(section.name);
 }
 
 std::wstring ObjectText(const ActedObject& object) {
-    if (object.kind == ObjectKind::Value) return object.path + L"\\" + object.name;
+    if (object.kind == ObjectKind::Value || object.kind == ObjectKind::Setting) return object.path + L"\\" + object.name;
     if (object.kind != ObjectKind::Process || object.processId == 0)
         return object.kind == ObjectKind::Process ? object.name : object.path;
     const std::wstring named = object.name + L", id " + std::to_wstring(object.processId);
@@ -117,6 +120,9 @@ namespace {
 std::wstring ObjectLine(const ActedObject& object, const std::wstring& runningUserSid) {
     std::wstring outcome = OutcomeText(object.kind, object.outcome);
     if (!object.reason.empty()) outcome += L": " + object.reason;
+    // A repair says what the setting held and what it is set back to.
+    if (!object.oldData.empty()) outcome += L", was \"" + object.oldData + L"\"";
+    if (!object.newData.empty()) outcome += L", now \"" + object.newData + L"\"";
     std::wstring line = L"\t" + std::wstring(ObjectKindText(object.kind)) + L"\t" + OneLine(ObjectText(object)) +
                         L"\t" + OneLine(outcome);
     const std::wstring place = ObjectPlaceText(object, runningUserSid);
@@ -130,6 +136,8 @@ void AddObjectLines(const ScanReport& report, std::vector<std::wstring>& lines) 
     const std::wstring runningUserSid = report.offlineWindows.empty() ? RunningUserSid() : std::wstring();
     for (const ScanSection& section : report.sections) {
         if (section.kind == ScanSection::Kind::Product && !section.found) continue;
+        // Only where something was set back or left: a report without it reads as before.
+        if (section.kind == ScanSection::Kind::Repairs && section.objects.empty()) continue;
         lines.push_back(SectionHeading(section));
         for (const ActedObject& object : section.objects) lines.push_back(ObjectLine(object, runningUserSid));
     }
@@ -161,6 +169,8 @@ std::string ScanReportText(const ScanReport& report) {
             lines.push_back(report.everyUser ? L"Users: every user profile (elevated)"
                                              : L"Users: the running user only (not elevated)");
         }
+        if (report.repairSettings)
+            lines.push_back(L"Settings: policy locks and loopback proxies are set back where no policy sets them (/repair)");
         // Only where /allusers asked: a report without it reads as before.
         if (report.cleanEveryUserAsked && report.offlineWindows.empty())
             lines.push_back(report.cleanedEveryUser ? L"Cleaning: every user profile (/allusers)"
@@ -179,6 +189,8 @@ std::string ScanReportText(const ScanReport& report) {
     // Only where there was something: a report without it reads as before.
     for (const std::wstring& what : report.tidied)
         lines.push_back(L"Unloaded: " + OneLine(what) + L", left loaded by an earlier run that had ended");
+    for (const SettingNotice& notice : report.settingNotices)
+        lines.push_back(L"Notice: " + OneLine(SettingNoticeText(notice)));
     for (const std::wstring& notice : report.notices) lines.push_back(L"Error: " + OneLine(notice));
     if (!report.error.empty()) lines.push_back(L"Error: " + OneLine(report.error));
     if (!report.updateCheck.empty()) lines.push_back(OneLine(report.updateCheck));

@@ -36,6 +36,8 @@ struct ScanReport {
     std::vector<ScanSection> sections;
     std::vector<std::wstring> notices;  // failures the scan went on after
     std::vector<std::wstring> tidied;   // ScanOutcome::tidied
+    bool repairSettings = false;        // /repair
+    std::vector<SettingNotice> settingNotices;  // ScanOutcome's: "Notice:" lines
     std::wstring error;
     std::wstring updateCheck;  // its whole line, when the update check has something to say
     int exitCode = 0;
@@ -58,7 +60,7 @@ std::wstring ResultRowLine(const std::wstring& label, const std::wstring& status
 // for what was done, by kind).
 const wchar_t* ObjectKindText(ObjectKind kind);
 const wchar_t* OutcomeText(ObjectKind kind, Outcome outcome);
-// "Option", "Sweep" or "Product" and the section's name, as the text report heads it.
+// "Option", "Sweep", "Product" or "Repairs" and the section's name, as the text report heads it.
 std::wstring SectionHeading(const ScanSection& section);
 // What the text report shows for the object: the path; a value's key and name; a process's
 // name, id and image path.

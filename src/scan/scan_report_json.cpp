@@ -95,6 +95,8 @@ std::string ObjectsJson(const std::vector<ActedObject>& objects) {
                       .Field("user", Quoted(object.userSid.empty() ? std::wstring(L"machine") : object.userSid))
                       .Field("userName", Quoted(object.userName))
                       .Field("view", Quoted(object.view))
+                      .Field("oldData", Quoted(object.oldData))
+                      .Field("newData", Quoted(object.newData))
                       .Text());
     }
     return array.Text();
@@ -117,6 +119,7 @@ std::string ScanReportJson(const ScanReport& report) {
             Object().Field("number", std::to_string(report.optionNumbers[i])).Field("caption", Quoted(report.options[i])).Text());
     for (const std::wstring& product : report.products) productsChosen.Add(Quoted(product));
     std::string sweepObjects = "[]";
+    std::string repairObjects = "[]";
     for (const ScanSection& section : report.sections) {
         switch (section.kind) {
             case ScanSection::Kind::Option:
@@ -129,6 +132,7 @@ std::string ScanReportJson(const ScanReport& report) {
                                  .Text());
                 break;
             case ScanSection::Kind::Sweep: sweepObjects = ObjectsJson(section.objects); break;
+            case ScanSection::Kind::Repairs: repairObjects = ObjectsJson(section.objects); break;
             case ScanSection::Kind::Product:
                 products.Add(Object()
                                  .Field("name", Quoted(section.name))
@@ -139,6 +143,23 @@ std::string ScanReportJson(const ScanReport& report) {
                                  .Text());
                 break;
         }
+    }
+    Array notices;
+    for (const SettingNotice& notice : report.settingNotices) {
+        const ActedObject& object = notice.object;
+        notices.Add(Object()
+                        .Field("setting", Quoted(notice.what))
+                        .Field("path", Quoted(object.path))
+                        .Field("name", Quoted(object.name))
+                        .Field("data", Quoted(object.oldData))
+                        .Field("newData", Quoted(object.newData))
+                        .Field("outcome", Quoted(OutcomeText(object.kind, object.outcome)))
+                        .Field("reason", Quoted(object.reason))
+                        .Field("user", Quoted(object.userSid.empty() ? std::wstring(L"machine") : object.userSid))
+                        .Field("userName", Quoted(object.userName))
+                        .Field("view", Quoted(object.view))
+                        .Field("text", Quoted(OneLine(SettingNoticeText(notice))))
+                        .Text());
     }
     for (const std::wstring& notice : report.notices) errors.Add(Quoted(notice));
     for (const std::wstring& what : report.tidied) tidied.Add(Quoted(what));
@@ -172,6 +193,9 @@ std::string ScanReportJson(const ScanReport& report) {
         .Field("cleaning", cleaning.Text())
         .Field("sweep", sweepObjects)
         .Field("productResults", products.Text())
+        .Field("repairSettings", Bool(report.repairSettings))
+        .Field("repairs", repairObjects)
+        .Field("notices", notices.Text())
         .Field("errors", errors.Text())
         .Field("unloaded", tidied.Text())
         .Field("updateCheck", Quoted(OneLine(report.updateCheck)))

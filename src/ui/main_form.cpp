@@ -96,6 +96,7 @@ ScanChoices TForm1::Choices() const {
     for (int i = 0; i < kProductCount; ++i) choices.products[i] = ProductTicked(i);
     choices.detectOnly = detectOnly_;
     choices.cleanEveryUser = cleanEveryUser_;
+    choices.repairSettings = repairSettings_;
     choices.offlineRoot = offlineRoot_;
     return choices;
 }

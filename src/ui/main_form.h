@@ -89,6 +89,8 @@ public:
     bool DetectOnly() const { return detectOnly_; }
     // Command line /allusers: every scan's options clean every user's folders.
     void SetCleanEveryUser(bool everyUser) { cleanEveryUser_ = everyUser; }
+    // Command line /repair: every scan also sets back the policy locks and loopback proxies.
+    void SetRepairSettings(bool repair) { repairSettings_ = repair; }
     // /offline: every scan of the window reaches that Windows that is not running; the Scan page
     // says so as it does for /detect, and the status line while a scan runs.
     void SetOfflineRoot(const std::wstring& root);
@@ -181,6 +183,7 @@ private:
     bool boxShowing_ = false;
     bool detectOnly_ = false;
     bool cleanEveryUser_ = false;
+    bool repairSettings_ = false;
     std::wstring offlineRoot_;
     bool scanningLocked_ = false;  // LockScanning
     std::vector<std::function<void()>> waitingBoxes_;

@@ -294,6 +294,13 @@ INSTANTIATE_TEST_SUITE_P(
                          "Cleaning: every user profile (/allusers)", "Results:", "No malicious software was found.\t",
                          "Exit code: 0"},
                         nullptr},
+        // /repair is said, so a reader knows the settings noticed were set back where nothing rules them.
+        CommandLineCase{"RepairSaysSettingsAreSetBack", Plant::Nothing,
+                        L"/scan /quiet /noupdate /repair /options none /products \"Antivirus 360\" /report REPORT", 0,
+                        {"Mode: removal", "Options: none", "Products: Antivirus 360", kUsersLine,
+                         "Settings: policy locks and loopback proxies are set back where no policy sets them (/repair)",
+                         "Results:", "No malicious software was found.\t", "Exit code: 0"},
+                        nullptr},
         CommandLineCase{"FormatWithoutReport", Plant::SweepFile, L"/scan /quiet /noupdate /format json", 3, {},
                         nullptr},
         CommandLineCase{"BadSwitchInABox", Plant::SweepFile, L"/scan /bogus", 3, {}, "#32770",

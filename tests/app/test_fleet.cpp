@@ -190,7 +190,7 @@ std::vector<std::string> ObjectLinesFromJson(const JsonValue& document) {
         for (const JsonValue& object : objects.items) {
             const std::wstring& kind = object["kind"].text;
             std::wstring text = object["path"].text;
-            if (kind == L"value") text += L"\\" + object["name"].text;
+            if (kind == L"value" || kind == L"setting") text += L"\\" + object["name"].text;
             if (kind == L"process")
                 text = object["id"].number == 0 ? object["name"].text
                                                 : object["name"].text + L", id " +
@@ -198,6 +198,8 @@ std::vector<std::string> ObjectLinesFromJson(const JsonValue& document) {
                                                       object["path"].text;
             std::wstring outcome = object["outcome"].text;
             if (!object["reason"].text.empty()) outcome += L": " + object["reason"].text;
+            if (!object["oldData"].text.empty()) outcome += L", was \"" + object["oldData"].text + L"\"";
+            if (!object["newData"].text.empty()) outcome += L", now \"" + object["newData"].text + L"\"";
             std::wstring place;
             if (object["user"].text != L"machine" && object["user"].text != RunningUserSid())
                 place = L"user " + object["userName"].text + L" (" + object["user"].text + L")";
@@ -208,6 +210,8 @@ std::vector<std::string> ObjectLinesFromJson(const JsonValue& document) {
     };
     for (const JsonValue& option : document["cleaning"].items) add("Option: " + ToUtf8(option["caption"].text), option["objects"]);
     add("Sweep: Trojan traces", document["sweep"]);
+    // Set back before the products' files go, and shown only where there was something.
+    if (!document["repairs"].items.empty()) add("Repairs: Windows settings the rogues changed", document["repairs"]);
     for (const JsonValue& product : document["productResults"].items)
         if (product["found"].boolean) add("Product: " + ToUtf8(product["name"].text), product["objects"]);
     return lines;

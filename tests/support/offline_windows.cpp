@@ -85,6 +85,10 @@ bool OfflineWindows::UserKey(const std::string& path) {
     return CreateKey(HKEY_CURRENT_USER, std::string(kUserBuild) + "\\" + path, kAsItself);
 }
 
+bool OfflineWindows::UserValue(const std::string& key, const std::string& name, const std::string& data) {
+    return SetStringValue(HKEY_CURRENT_USER, std::string(kUserBuild) + "\\" + key, name, data, kAsItself);
+}
+
 bool OfflineWindows::UserClassesKey(const std::string& path) {
     classes_ = true;
     return CreateKey(HKEY_CURRENT_USER, std::string(kClassesBuild) + "\\" + path, kAsItself);

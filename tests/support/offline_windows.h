@@ -30,6 +30,7 @@ public:
     bool MachineKey(const std::string& path);
     bool MachineValue(const std::string& key, const std::string& name, const std::string& data);
     bool UserKey(const std::string& path);
+    bool UserValue(const std::string& key, const std::string& name, const std::string& data);
     // A key of its user's Classes (UsrClass.dat), which is written only once one is made.
     bool UserClassesKey(const std::string& path);
     // A file of that Windows, its folders made.

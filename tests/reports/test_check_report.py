@@ -15,9 +15,9 @@ HERE = pathlib.Path(__file__).resolve().parent
 CHECKER = HERE.parent.parent / 'tools' / 'check-report.py'
 REPORTS = sorted(HERE.glob('*.json'))
 
-spec = importlib.util.spec_from_file_location('check_report', CHECKER)
-check_report = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check_report)
+checker_source = importlib.util.spec_from_file_location('check_report', CHECKER)
+check_report = importlib.util.module_from_spec(checker_source)
+checker_source.loader.exec_module(check_report)
 VALIDATOR = check_report.validator_for(check_report.SCHEMA)
 
 

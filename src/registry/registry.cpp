@@ -283,6 +283,23 @@ std::wstring RegistryPathText(HKEY root, const std::wstring& path) {
     return path.empty() ? std::wstring(name) : std::wstring(name) + L"\\" + path;
 }
 
+namespace {
+// The key and everything below it, opened a part at a time as the removal does (a plan too, so
+// that it looks as the removal would): a link on the way is refused, never followed.
+RegistryDeletion DeleteTreeByParts(HKEY root, const std::wstring& path, const ActedObject& object,
+                                   const Acting& acting) {
+    OpenedKey held;
+    std::string refusal;
+    const LONG status = OpenKeyByParts(root, path, KEY_ENUMERATE_SUB_KEYS | DELETE, held, refusal);
+    if (!refusal.empty()) return Refuse(acting, object, kRefusedKeyLinkInPath);
+    if (status != ERROR_SUCCESS) {
+        RecordUnreadable(acting, object, status);
+        return {};
+    }
+    return {acting.Perform(object, [&] { return static_cast<DWORD>(DeleteTree(held.handle)); }), {}};
+}
+}  // namespace
+
 RegistryDeletion RemoveKeyTree(HKEY root, const std::string& keyPath, const Acting& acting) {
     const std::wstring path = FromAnsi(keyPath);
     const ActedObject object{ObjectKind::Key, Outcome::Planned, RegistryPathText(root, path)};
@@ -294,16 +311,7 @@ RegistryDeletion RemoveKeyTree(HKEY root, const std::string& keyPath, const Acti
     // A key straight under a root (Software, say) is never ours to delete.
     if (WithoutTrailingSeparators(path).find(L'\\') == std::wstring::npos || key.handle == root)
         return Refuse(acting, object, kRefusedKeyUnderRoot);
-    // The plan opens it as the removal does, a part at a time.
-    OpenedKey held;
-    std::string refusal;
-    const LONG status = OpenKeyByParts(root, path, KEY_ENUMERATE_SUB_KEYS | DELETE, held, refusal);
-    if (!refusal.empty()) return Refuse(acting, object, kRefusedKeyLinkInPath);
-    if (status != ERROR_SUCCESS) {
-        RecordUnreadable(acting, object, status);
-        return {};
-    }
-    return {acting.Perform(object, [&] { return static_cast<DWORD>(DeleteTree(held.handle)); }), {}};
+    return DeleteTreeByParts(root, path, object, acting);
 }
 
 namespace {
@@ -472,13 +480,5 @@ RegistryDeletion RemoveRegistryKeyW(HKEY root, const std::wstring& keyPath, cons
                                     const Acting& acting) {
     // The caller names the key: a user's own .exe key lies straight under his Classes.
     if (keyPath.empty()) return Refuse(acting, object, kRefusedKeyUnderRoot);
-    OpenedKey held;
-    std::string refusal;
-    const LONG status = OpenKeyByParts(root, keyPath, KEY_ENUMERATE_SUB_KEYS | DELETE, held, refusal);
-    if (!refusal.empty()) return Refuse(acting, object, kRefusedKeyLinkInPath);
-    if (status != ERROR_SUCCESS) {
-        RecordUnreadable(acting, object, status);
-        return {};
-    }
-    return {acting.Perform(object, [&] { return static_cast<DWORD>(DeleteTree(held.handle)); }), {}};
+    return DeleteTreeByParts(root, keyPath, object, acting);
 }

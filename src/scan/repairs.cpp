@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "base/error_text.h"
@@ -563,18 +564,24 @@ private:
     std::size_t at_ = 0;
 };
 
-std::string FileBytes(const std::wstring& path) {
-    const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file || file.get() == INVALID_HANDLE_VALUE) return {};
+// A policy file's bytes, looked for from its drive's root without passing a link and read as
+// itself; empty where there is none. Nothing where it is there but could not be read so (a link on
+// its way, a share, held by another): a policy in it is then not ruled out.
+std::optional<std::string> PolicyFileBytes(const std::wstring& path) {
+    const LinkFreeLook look = LookWithoutLinks(path);
+    if (look.error == ERROR_FILE_NOT_FOUND || look.error == ERROR_PATH_NOT_FOUND) return std::string();
+    if (!look.There() || look.link) return std::nullopt;
+    const HeldFile held = HoldFileExactly(path);
+    if (!held.handle) return std::nullopt;
     LARGE_INTEGER size{};
     // A policy file is small; anything else is no policy file of Windows.
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 16 * 1024 * 1024) return {};
+    if (!GetFileSizeEx(held.handle.get(), &size) || size.QuadPart > 16 * 1024 * 1024) return std::nullopt;
     std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
     DWORD read = 0;
-    if (!bytes.empty() && (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-                           read != bytes.size()))
-        return {};
+    if (!bytes.empty() &&
+        (!ReadFile(held.handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+         read != bytes.size()))
+        return std::nullopt;
     return bytes;
 }
 
@@ -582,7 +589,8 @@ std::string FileBytes(const std::wstring& path) {
 bool GroupPolicySets(const StepPlace& place, const std::wstring& keyPath, const std::wstring& name) {
     const std::vector<View> views = MachineViews();
     const std::wstring system = WithoutTrailingSeparators(SystemFolderOf(views.front()));
-    if (system.empty()) return false;
+    // Where the policy files cannot be read, a policy is not ruled out: the setting stays.
+    if (system.empty()) return true;
     std::vector<std::wstring> files;
     if (!place.user) {
         files.push_back(system + L"\\GroupPolicy\\Machine\\Registry.pol");
@@ -590,8 +598,10 @@ bool GroupPolicySets(const StepPlace& place, const std::wstring& keyPath, const 
         files.push_back(system + L"\\GroupPolicy\\User\\Registry.pol");
         files.push_back(system + L"\\GroupPolicyUsers\\" + place.user->sid + L"\\User\\Registry.pol");
     }
-    for (const std::wstring& file : files)
-        if (PolicyFileSets(FileBytes(file), keyPath, name)) return true;
+    for (const std::wstring& file : files) {
+        const std::optional<std::string> bytes = PolicyFileBytes(file);
+        if (!bytes || PolicyFileSets(*bytes, keyPath, name)) return true;
+    }
     return false;
 }
 
